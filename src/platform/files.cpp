@@ -1,0 +1,79 @@
+// Files as the game's loaders expect them: a byte stream with a size, a position and the DOS error numbers.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+std::FILE* as_file(void* handle) { return static_cast<std::FILE*>(handle); }
+
+bool parent_exists(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return true;
+    struct stat st{};
+    return ::stat(path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+File::~File() { close(); }
+
+int File::open(std::string_view name) {
+    close();
+    std::string path = data_path(name);
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == EACCES) return dos::access_denied;
+        return parent_exists(path) ? dos::file_not_found : dos::path_not_found;
+    }
+    if (S_ISDIR(st.st_mode)) return dos::access_denied;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return errno == ENOENT ? dos::file_not_found : dos::access_denied;
+    handle_ = f;
+    size_ = static_cast<int64_t>(st.st_size);
+    return 0;
+}
+
+void File::close() {
+    if (handle_) std::fclose(as_file(handle_));
+    handle_ = nullptr;
+    size_ = 0;
+}
+
+int File::read(void* buffer, std::size_t count, std::size_t& got) {
+    got = 0;
+    if (!handle_) return dos::file_not_open;
+    if (count == 0) return 0;
+    got = std::fread(buffer, 1, count, as_file(handle_));
+    return 0;
+}
+
+int File::read_exact(void* buffer, std::size_t count) {
+    std::size_t got = 0;
+    int code = read(buffer, count, got);
+    if (code != 0) return code;
+    return got == count ? 0 : dos::disk_read_error;
+}
+
+int64_t File::size() const { return handle_ ? size_ : 0; }
+
+int64_t File::position() const {
+    if (!handle_) return 0;
+    long at = std::ftell(as_file(handle_));
+    return at < 0 ? 0 : at;
+}
+
+int File::seek(int64_t offset) {
+    if (!handle_) return dos::file_not_open;
+    if (offset < 0) return dos::disk_read_error;
+    return std::fseek(as_file(handle_), static_cast<long>(offset), SEEK_SET) == 0 ? 0 : dos::disk_read_error;
+}
+
+bool File::eof() const { return !handle_ || position() >= size_; }
+
+}  // namespace platform

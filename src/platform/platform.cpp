@@ -1,0 +1,374 @@
+// The common half of the platform layer: page 1, the DAC, the video mode, retrace and pacing, the text
+// console, the keyboard byte queue, the clock, idle, the exit chain and run-time errors. The backend only
+// shows what is here and turns host events into key bytes.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "platform/backends.h"
+#include "platform/platform.h"
+#include "platform/png.h"
+
+namespace platform {
+
+namespace {
+
+std::unique_ptr<System> backend;
+std::array<uint8_t, page_bytes> page1{};
+std::array<uint8_t, 3 * dac_entries> dac_rgb{};
+uint8_t mode_byte = mode_text;
+
+// Time. The SDL backend runs on the real clock; the headless one on a virtual clock that only moves when
+// the game waits, so scripted runs are the same on every machine and never sleep.
+using Clock = std::chrono::steady_clock;
+Clock::time_point start_time = Clock::now();
+uint64_t virtual_us = 0;
+constexpr uint64_t retrace_period_us = 1000000 / 70;
+int fps = 35;
+uint64_t next_slot_us = 0;
+
+uint64_t now_us() {
+    if (!backend || backend->headless()) return virtual_us;
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_time).count());
+}
+
+void sleep_until_us(uint64_t when) {
+    if (!backend || backend->headless()) {
+        virtual_us = std::max(virtual_us, when);
+        return;
+    }
+    // Sleep in short steps so the window stays responsive during long waits.
+    for (;;) {
+        uint64_t now = now_us();
+        if (now >= when) return;
+        uint64_t step = std::min<uint64_t>(when - now, 2000);
+        std::this_thread::sleep_for(std::chrono::microseconds(step));
+        backend->pump_events();
+    }
+}
+
+// Text console.
+constexpr int console_columns = 80;
+constexpr int console_rows = 25;
+constexpr uint16_t blank_cell = 0x0720;  // space, light grey on black
+std::array<uint16_t, console_columns * console_rows> cells;
+int cursor_x = 0, cursor_y = 0;
+bool echo = true;
+
+// Keyboard.
+KeyDecoder decoder = nullptr;
+std::deque<uint8_t> key_bytes;
+std::array<bool, 256> down_plain{}, down_extended{};
+
+// Ending.
+std::vector<std::function<void()>> exit_chain;
+bool halt_throws = false;
+bool quit_requested = false;
+bool in_halt = false;
+
+std::string data_dir;
+
+void show() {
+    if (!backend) return;
+    if (mode_byte == mode_13h)
+        backend->show_graphics(page1.data(), dac_rgb.data());
+    else
+        backend->show_text(cells.data(), cursor_x, cursor_y);
+}
+
+void console_scroll() {
+    std::memmove(cells.data(), cells.data() + console_columns,
+                 sizeof(uint16_t) * console_columns * (console_rows - 1));
+    std::fill(cells.end() - console_columns, cells.end(), blank_cell);
+    cursor_y = console_rows - 1;
+}
+
+void on_new_failure() { out_of_memory(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+bool init(Backend kind) {
+    backend = kind == Backend::sdl ? make_sdl_system() : make_headless_system();
+    if (!backend) return false;
+    std::set_new_handler(on_new_failure);
+    page1.fill(0);
+    dac_rgb.fill(0);
+    mode_byte = mode_text;
+    cells.fill(blank_cell);
+    cursor_x = cursor_y = 0;
+    virtual_us = 0;
+    next_slot_us = 0;
+    start_time = Clock::now();
+    quit_requested = false;
+    key_bytes.clear();
+    down_plain.fill(false);
+    down_extended.fill(false);
+    return true;
+}
+
+void shutdown() { backend.reset(); }
+
+System& sys() { return *backend; }
+bool is_headless() { return !backend || backend->headless(); }
+
+// ---------------------------------------------------------------------------------------------------------
+uint8_t* screen() { return page1.data(); }
+
+void set_dac(const uint8_t* rgb6, int first, int count) {
+    if (first < 0 || count <= 0 || first >= dac_entries) return;
+    count = std::min(count, dac_entries - first);
+    for (int i = 0; i < 3 * count; ++i) dac_rgb[3 * first + i] = rgb6[i] & 63;
+}
+
+void set_dac_entry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+    dac_rgb[3 * index + 0] = red & 63;
+    dac_rgb[3 * index + 1] = green & 63;
+    dac_rgb[3 * index + 2] = blue & 63;
+}
+
+const uint8_t* dac() { return dac_rgb.data(); }
+
+uint8_t video_mode() { return mode_byte; }
+
+void set_video_mode(uint8_t mode) {
+    uint8_t number = mode & static_cast<uint8_t>(~mode_keep_memory);
+    if (number == mode_13h && !(mode & mode_keep_memory)) page1.fill(0);
+    if (number != mode_13h) {
+        // Back in text mode the console shows what was written before graphics began.
+        number = mode_text;
+    }
+    mode_byte = number;
+    show();
+}
+
+void wait_retrace() {
+    uint64_t now = now_us();
+    uint64_t next = (now / retrace_period_us + 1) * retrace_period_us;
+    sleep_until_us(next);
+    show();
+    poll();
+}
+
+void present() {
+    show();
+    if (fps > 0) {
+        uint64_t period = 1000000 / static_cast<uint64_t>(fps);
+        uint64_t now = now_us();
+        if (next_slot_us + period < now) next_slot_us = now;  // fell behind: do not rush to catch up
+        next_slot_us += period;
+        sleep_until_us(next_slot_us);
+    }
+    poll();
+}
+
+void set_frame_rate(int frames_per_second) { fps = std::max(0, frames_per_second); }
+int frame_rate() { return fps; }
+
+bool save_screenshot(const std::string& path) {
+    std::vector<uint8_t> rgba(4 * page_bytes);
+    indexed_to_rgba(page1.data(), page_bytes, dac_rgb.data(), rgba.data());
+    return write_png(path, screen_width, screen_height, rgba.data());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+void console_clear() {
+    cells.fill(blank_cell);
+    cursor_x = cursor_y = 0;
+    if (mode_byte != mode_13h) show();
+}
+
+void console_write(std::string_view text) {
+    for (char c : text) {
+        if (c == '\n') {
+            cursor_x = 0;
+            if (++cursor_y >= console_rows) console_scroll();
+        } else if (c == '\r') {
+            cursor_x = 0;
+        } else {
+            cells[cursor_y * console_columns + cursor_x] = static_cast<uint16_t>(0x0700 | static_cast<uint8_t>(c));
+            if (++cursor_x >= console_columns) {
+                cursor_x = 0;
+                if (++cursor_y >= console_rows) console_scroll();
+            }
+        }
+    }
+    if (echo) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
+    if (mode_byte != mode_13h) show();
+}
+
+void console_writeln(std::string_view text) {
+    console_write(text);
+    console_write("\n");
+}
+
+const uint16_t* console_cells() { return cells.data(); }
+void set_console_echo(bool on) { echo = on; }
+
+// ---------------------------------------------------------------------------------------------------------
+void install_key_decoder(KeyDecoder d) { decoder = d; }
+void remove_key_decoder() { decoder = nullptr; }
+
+void feed_key_byte(uint8_t byte) { key_bytes.push_back(byte); }
+
+void deliver_key_bytes() {
+    while (!key_bytes.empty()) {
+        uint8_t b = key_bytes.front();
+        key_bytes.pop_front();
+        if (decoder) decoder(b);
+    }
+}
+
+void host_key_down(uint8_t make, bool extended) {
+    make &= 0x7F;
+    (extended ? down_extended : down_plain)[make] = true;
+    if (extended) feed_key_byte(0xE0);
+    feed_key_byte(make);  // a repeat of a held key is another make code, as the keyboard sends it
+}
+
+void host_key_up(uint8_t make, bool extended) {
+    make &= 0x7F;
+    auto& down = extended ? down_extended : down_plain;
+    if (!down[make]) return;
+    down[make] = false;
+    if (extended) feed_key_byte(0xE0);
+    feed_key_byte(static_cast<uint8_t>(make | 0x80));
+}
+
+void release_all_keys() {
+    for (int k = 0; k < 128; ++k) {
+        if (down_plain[k]) host_key_up(static_cast<uint8_t>(k), false);
+        if (down_extended[k]) host_key_up(static_cast<uint8_t>(k), true);
+    }
+}
+
+KeyCode key_by_name(std::string_view name) {
+    struct Named {
+        std::string_view name;
+        uint8_t make;
+        bool extended;
+    };
+    static constexpr Named table[] = {
+        {"esc", 0x01, false},    {"enter", 0x1C, false},  {"space", 0x39, false}, {"backspace", 0x0E, false},
+        {"minus", 0x0C, false},  {"plus", 0x0D, false},   {"lshift", 0x2A, false}, {"rshift", 0x36, false},
+        {"up", 0x48, true},      {"down", 0x50, true},    {"left", 0x4B, true},   {"right", 0x4D, true},
+        {"kp1", 0x4F, false},    {"kp2", 0x50, false},    {"kp3", 0x51, false},   {"kp4", 0x4B, false},
+        {"kp5", 0x4C, false},    {"kp6", 0x4D, false},    {"kp7", 0x47, false},   {"kp8", 0x48, false},
+        {"kp9", 0x49, false},    {"f10", 0x44, false},
+    };
+    for (const auto& k : table)
+        if (k.name == name) return {k.make, k.extended};
+    if (name.size() == 1) {
+        static constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm", "1234567890"};
+        static constexpr uint8_t row_start[] = {0x10, 0x1E, 0x2C, 0x02};
+        for (int r = 0; r < 4; ++r) {
+            auto at = rows[r].find(name[0]);
+            if (at != std::string_view::npos) return {static_cast<uint8_t>(row_start[r] + at), false};
+        }
+    }
+    if (name.size() == 2 && name[0] == 'f' && name[1] >= '1' && name[1] <= '9')
+        return {static_cast<uint8_t>(0x3B + (name[1] - '1')), false};
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------------------
+uint32_t bios_ticks() {
+    if (is_headless()) return static_cast<uint32_t>(virtual_us * 182 / 10000000);
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    uint32_t seconds = static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+    return static_cast<uint32_t>(seconds * 1193180ull / 65536ull);
+}
+
+uint32_t fine_clock() { return static_cast<uint32_t>(now_us() * 4661 / 1000000); }
+
+uint64_t milliseconds() { return now_us() / 1000; }
+
+void poll() {
+    if (backend) backend->pump_events();
+    deliver_key_bytes();
+    if (quit_requested && !in_halt) {
+        quit_requested = false;
+        halt(0);
+    }
+}
+
+void idle() {
+    poll();
+    sleep_until_us(now_us() + 1000);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+void add_exit_handler(std::function<void()> handler) { exit_chain.push_back(std::move(handler)); }
+
+void run_exit_chain() {
+    // Newest first; a handler is taken off the chain before it runs, so an error inside one goes on
+    // with the rest instead of running it again.
+    while (!exit_chain.empty()) {
+        auto handler = std::move(exit_chain.back());
+        exit_chain.pop_back();
+        if (handler) handler();
+    }
+}
+
+void set_halt_throws(bool throws) { halt_throws = throws; }
+
+void halt(int exit_code) {
+    in_halt = true;
+    run_exit_chain();
+    in_halt = false;
+    if (halt_throws) throw Halted{exit_code};
+    std::fflush(stdout);
+    shutdown();
+    std::exit(exit_code);
+}
+
+void runtime_error(int code) {
+    in_halt = true;
+    run_exit_chain();
+    in_halt = false;
+    if (halt_throws) throw Halted{code};
+    std::fflush(stdout);
+    std::fprintf(stderr, "Runtime error %d\n", code);
+    shutdown();
+    std::exit(code);
+}
+
+void out_of_memory() { runtime_error(203); }
+
+void request_quit() { quit_requested = true; }
+
+// ---------------------------------------------------------------------------------------------------------
+void set_data_dir(const std::string& dir) { data_dir = dir; }
+
+std::string data_path(std::string_view name) {
+    if (data_dir.empty() || name.empty() || name.front() == '/') return std::string(name);
+    return data_dir + "/" + std::string(name);
+}
+
+bool read_whole_file(const std::string& path, std::string& out) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    out.clear();
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace platform
