@@ -1,0 +1,99 @@
+#include "beffects/beffects.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "vgakern/vgakern.h"
+
+namespace beffects {
+
+USERCP USERCYCLE = nullptr;
+
+namespace {
+constexpr uint32_t ROW = 320;
+constexpr uint32_t PAGE = vgakern::PAGESIZE;
+}  // namespace
+
+void LINEMOVE(const uint8_t* S, uint8_t* D, uint16_t CNT) {
+    std::memmove(D, S, static_cast<std::size_t>(CNT) * 2);
+}
+
+void CYCLELINE(const uint8_t* F, uint8_t* T, uint16_t CYCLEX, uint16_t CYCLE_WIDTH) {
+    if (CYCLE_WIDTH == 0) return;
+    // A shift past the row would copy a negative length; wrap it into the row instead.
+    if (CYCLEX > CYCLE_WIDTH) CYCLEX = static_cast<uint16_t>(CYCLEX % CYCLE_WIDTH);
+    const std::size_t head = CYCLE_WIDTH - CYCLEX;
+    std::memmove(T, F + CYCLEX, head);
+    std::memmove(T + head, F, CYCLEX);
+}
+
+TCYCLE::TCYCLE(int16_t FREQ, int16_t SIZE) {
+    CYCLEX = CYC_NEXT = CYCLEY = CYC_X = CYC_Y = FROM_X = FROM_Y = 0;
+    CYC_WIDTH = 320;
+    CYC_HEIGHT = 200;
+    CHANGEWAVE(FREQ, SIZE);
+}
+
+void TCYCLE::CHANGEWAVE(int16_t FREQ, int16_t SIZE) {
+    // A period below one row would leave the phase without a modulus and fill the table past its end.
+    FR_SIZE = FREQ > static_cast<int16_t>(WMAX) ? WMAX : static_cast<uint16_t>(FREQ < 1 ? 1 : FREQ);
+    AM_SIZE = static_cast<uint16_t>(SIZE);
+    const double step = 2.0 * std::numbers::pi / static_cast<double>(FR_SIZE);
+    for (int32_t D = 0; D < FR_SIZE; ++D) {
+        const double v = static_cast<double>(AM_SIZE) * std::cos(static_cast<double>(D) * step);
+        CYCLE_COS[D] = static_cast<int16_t>(std::lround(v));  // halves away from zero
+    }
+}
+
+int16_t TCYCLE::WF(int16_t H) const {
+    const int32_t w = CYC_WIDTH;
+    if (H < 0) return static_cast<int16_t>(H + w);
+    if (H > w - 1) return static_cast<int16_t>(H - w);
+    return H;
+}
+
+void TCYCLE::DOCYCLE(uint8_t FROM, uint8_t TOO, uint8_t MODE) {
+    const uint8_t* src = FROM <= vgakern::MAXPAGES ? vgakern::PAGES[FROM] : nullptr;
+    uint8_t* dst = TOO <= vgakern::MAXPAGES ? vgakern::PAGES[TOO] : nullptr;
+    // Offsets on a page are 16-bit, as the band's wrap test always was.
+    auto pt = [](uint32_t x, uint32_t y) { return vgakern::PT(static_cast<int16_t>(x), static_cast<int16_t>(y)); };
+    const auto CEND = static_cast<uint16_t>(pt(FROM_X, FROM_Y + CYC_HEIGHT) - 1);
+    uint16_t CHK = CYC_HEIGHT ? pt(FROM_X, (CYCLEY % CYC_HEIGHT) + FROM_Y) : 0;
+    uint32_t F = CHK;               // source row, from the start of page FROM
+    uint32_t T = pt(CYC_X, CYC_Y);  // destination row, from the start of page TOO
+    CYC_NEXT = static_cast<uint16_t>((CYC_NEXT + 1u) % FR_SIZE);
+    if (src && dst) {
+        const uint32_t width = CYC_WIDTH;
+        for (uint32_t D = 0; D < CYC_HEIGHT; ++D) {
+            // Rows run 320 bytes apart whatever the width, so a band that starts right of column 0 spills
+            // into the next row; a row that would leave either page is not drawn.
+            if (F + width <= PAGE && T + width <= PAGE) {
+                switch (MODE) {
+                    case 0: std::memmove(dst + T, src + F, width); break;
+                    case 1: CYCLELINE(src + F, dst + T, CYCLEX, CYC_WIDTH); break;
+                    case 2: {
+                        const uint32_t phase = (D + CYC_NEXT) % FR_SIZE;
+                        const auto H = static_cast<int16_t>(CYCLE_COS[phase] + CYCLEX);
+                        CYCLELINE(src + F, dst + T, static_cast<uint16_t>(WF(H)), CYC_WIDTH);
+                        break;
+                    }
+                    case 3:
+                        if (USERCYCLE) USERCYCLE(src + F, dst + T, static_cast<int32_t>(D));
+                        break;
+                    default: break;
+                }
+            }
+            F += ROW;
+            T += ROW;
+            CHK = static_cast<uint16_t>(CHK + ROW);
+            if (CHK > CEND) {
+                CHK = pt(FROM_X, FROM_Y);
+                F = CHK;
+            }
+        }
+    }
+    CYCLE_MOVE();
+}
+
+}  // namespace beffects
