@@ -1,0 +1,85 @@
+#include "game/frame.h"
+
+#include "game/bright.h"
+#include "game/hooks.h"
+#include "game/objects.h"
+#include "game/player.h"
+#include "game/screen.h"
+#include "game/state.h"
+#include "keyboard/keyboard.h"
+#include "platform/platform.h"
+#include "vgakern/vgakern.h"
+
+namespace game {
+
+frame_hooks FRAMEHOOKS;
+
+namespace {
+
+void frame_begins() {
+    if (FRAMEHOOKS.begin) FRAMEHOOKS.begin();
+}
+
+bool frame_ends() { return FRAMEHOOKS.end && FRAMEHOOKS.end(); }
+
+bool key_is(char c) { return keyboard::CH == c; }
+
+}  // namespace
+
+void GETKEY() {
+    keyboard::CLEARBUFFER();
+    UP = 0;
+    for (;;) {
+        frame_begins();
+        SETIPKEYS();
+        CHECKOTHERKEYS();
+        update_player();
+        CALCITEMS();
+        if (MYMORPH) MYMORPH->DRAWMAP(PLAYER.VX, PLAYER.VY, GPIC);
+        UPDATE();
+        oopobjs::CLEANKILL_LIST(KILL, NKBEG, NKEND);
+        const bool run_over = frame_ends();
+        if (keyboard::ESC || run_over) break;
+    }
+}
+
+void CHECKOTHERKEYS() {
+    // Keypad 2 gives the same character as P, but as a direction key.
+    if (key_is('P') && !keyboard::FUNCT) PAUSE();
+    BRIGHTCHECK();
+    // Holding D toggles the detail once; it toggles again only after CH has shown something else.
+    if (key_is('D') && !SPEEDW) {
+        SPEED = !SPEED;
+        SPEEDW = true;
+    } else if (!key_is('D')) {
+        SPEEDW = false;
+    }
+    // No debounce: one more in every frame the key is held.
+    if (key_is('A')) {
+        ADDNAKE();
+    } else if (key_is('S')) {
+        ADDSIMMERS();
+    }
+}
+
+void PAUSE() {
+    PAUSED = true;
+    // SCARD_PAUSE holds the sample being played, once voice output exists.
+    while (key_is('P')) DIT();
+    while (!(key_is('P') && !keyboard::FUNCT)) DIT();
+    while (key_is('P')) DIT();
+    // SCARD_RESUME, once voice output exists.
+    PAUSED = false;
+    vgakern::SETPAGEACTIVE(2);
+}
+
+void DIT() {
+    frame_begins();
+    if (MYCYCLE) MYCYCLE->DOCYCLE(3, 2, 2);
+    UPDATE();
+    STROBE();
+    BRIGHTCHECK();
+    if (frame_ends()) platform::halt(0);
+}
+
+}  // namespace game

@@ -1,0 +1,110 @@
+#include "game/options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace game {
+
+namespace {
+
+template <typename T>
+bool parse_number(std::string_view text, T& value, T low, T high) {
+    if (text.empty()) return false;
+    T v{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high) return false;
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+const char* usage() {
+    return "usage: zmarlo [--headless] [--skip-intro] [--seed N] [--script FILE] [--trace FILE]\n"
+           "              [--frames N] [--screenshot F:FILE.png]... [--fps N] [--data DIR] [--help]\n"
+           "  --headless           no window and no sound\n"
+           "  --skip-intro         no intro screens, joystick question or title sequence\n"
+           "  --seed N             random seed instead of the clock (0 to 4294967295)\n"
+           "  --script FILE        key events, one a line: FRAME down|up|tap KEY\n"
+           "  --trace FILE         one line of player state per frame\n"
+           "  --frames N           end after N frames, as the escape key would\n"
+           "  --screenshot F:FILE  write the screen as PNG after frame F (repeatable)\n"
+           "  --fps N              frames a second (default 35; 0 runs unpaced)\n"
+           "  --data DIR           where the game files are (default: the current directory)\n"
+           "  --help               this text\n";
+}
+
+bool parse_options(int argc, const char* const* argv, options& out, std::string& error) {
+    out = options{};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view& v) {
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--help" || arg == "-h") {
+            out.help = true;
+        } else if (arg == "--headless") {
+            out.headless = true;
+        } else if (arg == "--skip-intro") {
+            out.skip_intro = true;
+        } else if (arg == "--seed") {
+            if (!value(v)) return false;
+            uint32_t seed = 0;
+            if (!parse_number<uint32_t>(v, seed, 0, UINT32_MAX)) {
+                error = "--seed wants a number from 0 to 4294967295, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.seed = seed;
+        } else if (arg == "--script") {
+            if (!value(v)) return false;
+            out.script = v;
+        } else if (arg == "--trace") {
+            if (!value(v)) return false;
+            out.trace = v;
+        } else if (arg == "--frames") {
+            if (!value(v)) return false;
+            int64_t frames = 0;
+            if (!parse_number<int64_t>(v, frames, 1, INT64_MAX)) {
+                error = "--frames wants a positive number, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.frames = frames;
+        } else if (arg == "--screenshot") {
+            if (!value(v)) return false;
+            const auto colon = v.find(':');
+            screenshot_request shot;
+            if (colon == std::string_view::npos || colon + 1 >= v.size() ||
+                !parse_number<int64_t>(v.substr(0, colon), shot.frame, 0, INT64_MAX)) {
+                error = "--screenshot wants FRAME:FILE.png, not '" + std::string(v) + "'";
+                return false;
+            }
+            shot.file = v.substr(colon + 1);
+            out.screenshots.push_back(std::move(shot));
+        } else if (arg == "--fps") {
+            if (!value(v)) return false;
+            if (!parse_number<int>(v, out.fps, 0, 1000)) {
+                error = "--fps wants a number from 0 to 1000, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else if (arg == "--data") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--data needs a folder";
+                return false;
+            }
+            out.data_dir = v;
+        } else {
+            error = "unknown option '" + std::string(arg) + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace game

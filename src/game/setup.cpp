@@ -1,0 +1,98 @@
+#include "game/setup.h"
+
+#include <memory>
+
+#include "game/hooks.h"
+#include "game/objects.h"
+#include "game/random.h"
+#include "game/sounds.h"
+#include "game/state.h"
+#include "imaging/imaging.h"
+#include "keyboard/keyboard.h"
+#include "platform/platform.h"
+#include "vgakern/vgakern.h"
+
+namespace game {
+
+bool skip_intro = false;
+std::optional<uint32_t> seed_override;
+
+void INIT_MODULES() {
+    // 1. The text console needs nothing beyond the platform.
+    // 2. Graphics kernel.
+    vgakern::INIT_VGAKERN();
+    // 3. Keyboard: the decoder and its exit handler CLEARKEYINT.
+    keyboard::INIT_KEYBOARD();
+    // 4. Sound: SCARDCLEANUP has no card to stop until voice output exists, but it keeps its place in the
+    //    exit chain.
+    platform::add_exit_handler([] {});
+    // 5. Animation player: its per-frame hook starts at its default (nothing to set yet).
+    // 6. Joystick: JOYMAXCT is measured here once the joystick module exists.
+}
+
+void SETUP() {
+    // 1. The two intro text screens, each ending in a key wait (not built yet).
+    // 2. SCARDSETUP(0, 0), and "Sound card not found" after the prompt when it fails (not built yet).
+    // 3. SEARCHJOYSTICK (not built yet); JOYDO stays 0.
+    vgakern::OPENMODE(3);
+    RANDOMIZE_FROM(seed_override ? *seed_override : platform::bios_ticks());
+    // 6. TITLEPAGE (not built yet; left out with skip_intro).
+    platform::add_exit_handler(CLEANUP);
+
+    vgakern::LOADVSP("drols.vsp", DROLS);
+    vgakern::LOADVSP("girls.vsp", GIRLS);
+    vgakern::LOADVSP("nakes.vsp", NAKES);
+    vgakern::LOADVSP("simmers.vsp", SIMMERS);
+    vgakern::LOADVSP("zmmisc.vsp", ZMMISC);
+    LOADGMP("zmarlo.gmp");
+    vgakern::LOADVSP("dr2.vsp", NUMMO);
+    // 255 entries: the last one stays black.
+    vgakern::LOADCOLORS("zmarlo.pal", DAC, 255);
+
+    for (int s = SHOOT; s <= GIRL_HIT; ++s) SOUNDS[s] = std::make_unique<TEMSSOUND>(PATH + SNDNAME[s]);
+
+    vgakern::FADEOUT(50, vgakern::ZDC, imaging::RGB256);
+    // Loaded behind a black palette.
+    vgakern::SETPAGEACTIVE(3);
+    imaging::LOADPCX("fire.pcx");
+    vgakern::SETPAGEACTIVE(1);
+    imaging::LOADPCX("dash.pcx");
+    vgakern::FADEIN(60, vgakern::ZDC, DAC);
+}
+
+void SETPARMS() {
+    // 1. MYCYCLE: the wave behind the view.
+    // 2. MYMORPH: the renderer of the level.
+
+    // 3. Counters and flags.
+    STX = 0;
+    GIRLS_OUT = 5;
+    PAUSED = false;
+    BLV = 0;
+    CLEAROBJECTS();  // the object list and the kill list start empty
+
+    // 4. The player; objects place themselves relative to him, so he comes first.
+    PLAYER.LVLS = {16, 10, 22};
+    PLAYER.VX = 44;
+    PLAYER.VY = 55;
+    PLAYER.FLIP = 7;
+    PLAYER.SCORE = 0;
+    PLAYER.VDX = 0;
+    PLAYER.VDY = 0;
+    PLAYER.GUYS = 3;
+    PLAYER.DRX = 0;
+    PLAYER.TURN = false;
+    PLAYER.SAFE = 100;
+    PLAYER.BLOWN = false;
+
+    // 5. Twenty clods.
+    // 6. GIRLS_OUT girls (the count is read once).
+    // 7. Ten nakes.
+}
+
+void CLEANUP() {
+    for (int s = SHOOT; s <= GIRL_HIT; ++s) SOUNDS[s].reset();
+    vgakern::CLOSEMODE();
+}
+
+}  // namespace game
