@@ -61,8 +61,16 @@ void SETUP() {
 }
 
 void SETPARMS() {
-    // 1. MYCYCLE: the wave behind the view.
-    // 2. MYMORPH: the renderer of the level.
+    // 1. MYCYCLE: the wave behind the view, 128 rows of page 3 from row 20 onto the view window of page 2.
+    MYCYCLE = std::make_unique<TMYCYCLE>(34, 22);
+    MYCYCLE->CYC_X = 13;
+    MYCYCLE->CYC_Y = 20;
+    MYCYCLE->FROM_X = 0;
+    MYCYCLE->FROM_Y = 20;
+    MYCYCLE->CYC_HEIGHT = 128;
+    MYCYCLE->CYC_WIDTH = 320;
+    // 2. MYMORPH: the renderer of the level, 19 x 9 tiles drawn for an 18 x 8 window at (13, 20).
+    MYMORPH = std::make_unique<TMYMORPH>(100, 50, 19, 9, 13, 20);
 
     // 3. Counters and flags.
     STX = 0;
