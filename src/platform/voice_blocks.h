@@ -1,0 +1,49 @@
+// Creative Voice data blocks to PCM: what the voice output plays, and what the asset tool exports.
+// The blocks are read from byte 26 of the file image on, as the card's driver does; the header before them
+// is not looked at.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace platform {
+
+constexpr std::size_t voice_data_start = 26;
+
+struct voice_limits {
+    int endless_loop_plays = 2;          // a repeat block of FFFFh ("for ever") plays its loop this often
+    std::size_t max_samples = 1u << 24;  // output beyond this is cut off
+};
+
+struct voice_sound {
+    int rate = 0;                  // samples per second; 0 when no block gave sound or silence
+    std::vector<int16_t> samples;  // mono, signed 16-bit
+    bool terminated = false;       // the terminator block was reached
+    bool truncated = false;        // the data ended inside a block: what it held is in samples
+    bool capped = false;           // an endless loop or max_samples cut the sound short
+    int skipped_blocks = 0;        // sound in a packing this decoder does not know (ADPCM and others)
+};
+
+// Decodes the blocks of a whole file image (header included), from `start` on. Later blocks at another
+// rate than the first are resampled to the first one's rate.
+voice_sound decode_voice(std::span<const uint8_t> image, std::size_t start = voice_data_start,
+                         const voice_limits& limits = {});
+
+// Block types.
+constexpr uint8_t voice_terminator = 0;
+constexpr uint8_t voice_sound_data = 1;
+constexpr uint8_t voice_continuation = 2;
+constexpr uint8_t voice_silence = 3;
+constexpr uint8_t voice_marker = 4;
+constexpr uint8_t voice_text = 5;
+constexpr uint8_t voice_repeat = 6;
+constexpr uint8_t voice_repeat_end = 7;
+constexpr uint8_t voice_extended = 8;
+constexpr uint8_t voice_new_format = 9;
+
+// The rate a type-1 time constant gives: 1000000 / (256 - tc).
+inline int voice_rate_of(uint8_t time_constant) { return 1000000 / (256 - time_constant); }
+
+}  // namespace platform
