@@ -94,8 +94,12 @@ void SETPARMS() {
     PLAYER.BLOWN = false;
 
     // 5. Twenty clods.
+    for (int i = 0; i < 20; ++i) ADDSTATIC(std::make_unique<TCLOD>());
     // 6. GIRLS_OUT girls (the count is read once).
+    const int16_t girls = GIRLS_OUT;
+    for (int16_t i = 0; i < girls; ++i) ADDSTATIC(std::make_unique<TGIRL>());
     // 7. Ten nakes.
+    for (int i = 0; i < 10; ++i) ADDNAKE();
 }
 
 void CLEANUP() {
