@@ -79,6 +79,9 @@ static_assert(sizeof(RGBLIST) == 768);
 extern RGBLIST ZDC;
 extern const RGBLIST VGADEF;
 
+// Sees every whole palette as it goes to the DAC (the fade steps included); none by default.
+extern void (*DAC_WATCH)(const RGBLIST& COLORS);
+
 void FSETCOLORS(const RGBLIST& COLORS);
 void FADEIN(uint16_t STEPS, RGBLIST& COLOR1, const RGBLIST& COLOR2);
 void FADEOUT(uint16_t STEPS, RGBLIST& COLOR1, const RGBLIST& COLOR2);
