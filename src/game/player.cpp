@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "game/objects.h"
 #include "game/random.h"
 #include "game/sounds.h"
 #include "game/state.h"
@@ -191,7 +192,7 @@ void update_player() {
         // Firing.
         if (FIREW && P.DRX != 0 && P.LVLS[2] > 0) {
             PLAYSOUND(SHOOT);
-            // ADDFIRE (the shot object) goes here once the object types exist.
+            ADDFIRE();
             P.LVLS[2] -= 2;
         } else if (P.LVLS[2] < 22) {
             if (RANDOMREAL() < 0.2) ++P.LVLS[2];
