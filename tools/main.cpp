@@ -1,0 +1,62 @@
+// zmarlo-assets: builds the game's data from assets/ and exports any game file to pictures or sound.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tool_common.h"
+
+namespace {
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: zmarlo-assets build DIR\n"
+                 "       zmarlo-assets banner FILE.inc\n"
+                 "       zmarlo-assets export FILE DIR [--palette PAL]\n");
+}
+
+int usage_error(const char* what) {
+    std::fprintf(stderr, "zmarlo-assets: %s\n", what);
+    usage();
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return usage_error("no command given");
+    const std::string& cmd = args[0];
+    if (cmd == "-h" || cmd == "--help" || cmd == "help") {
+        usage();
+        return 0;
+    }
+    if (cmd == "build") {
+        if (args.size() != 2) return usage_error("build takes one directory");
+        return art::build_all(args[1]);
+    }
+    if (cmd == "banner") {
+        if (args.size() != 2) return usage_error("banner takes one output file");
+        return art::write_banner_inc(args[1]);
+    }
+    if (cmd == "export") {
+        std::string file, dir, palette;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--palette") {
+                if (i + 1 >= args.size()) return usage_error("--palette needs a file");
+                palette = args[++i];
+            } else if (args[i].rfind("--", 0) == 0) {
+                return usage_error(("unknown option " + args[i]).c_str());
+            } else if (file.empty()) {
+                file = args[i];
+            } else if (dir.empty()) {
+                dir = args[i];
+            } else {
+                return usage_error("export takes one file and one directory");
+            }
+        }
+        if (file.empty() || dir.empty()) return usage_error("export needs a file and a directory");
+        return art::export_file(file, dir, palette);
+    }
+    return usage_error(("unknown command " + cmd).c_str());
+}
