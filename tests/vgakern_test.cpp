@@ -248,6 +248,20 @@ TEST_F(Kernel, FbitdrawSkipsColourZero) {
     FASTPUT(100, 50, solid);
     EXPECT_TRUE(std::equal(PAGES[2], PAGES[2] + 64000, PAGES[3]));
 
+    // Wide rows, zeros anywhere: every pixel as the rule says.
+    std::vector<uint8_t> wide(37 * 3);
+    for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = (i * 5) % 3 == 0 || i % 11 == 0 ? 0 : 0x80 + i;
+    SETPAGEACTIVE(2);
+    for (int i = 0; i < 64000; ++i) PAGES[2][i] = static_cast<uint8_t>(i % 200 + 1);
+    std::vector<uint8_t> before(PAGES[2], PAGES[2] + 64000);
+    FBITDRAW(101, 7, IMAGE(37, 3, wide.data()));
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const bool inside = x >= 101 && x < 138 && y >= 7 && y < 10;
+            const uint8_t v = inside ? wide[(y - 7) * 37 + x - 101] : 0;
+            ASSERT_EQ(at(x, y, PAGES[2]), v ? v : before[y * 320 + x]) << x << "," << y;
+        }
+
     // A word corner that stands for a small negative x lands where 320*y + x says.
     SETPAGEACTIVE(1);
     std::fill_n(SCN, 64000, 0);

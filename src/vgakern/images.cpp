@@ -69,33 +69,60 @@ void blit(int32_t x, int32_t y, const uint8_t* src, std::size_t available, uint3
     }
 }
 
-inline void copy_bytes(uint8_t* d, const uint8_t* s, std::size_t n) { std::memcpy(d, s, n); }
+// The copiers are function objects so that the row loop inlines them.
+struct copy_bytes {
+    void operator()(uint8_t* d, const uint8_t* s, std::size_t n) const { std::memcpy(d, s, n); }
+};
 
-// Colour 0 is transparent.
-inline void copy_matte(uint8_t* d, const uint8_t* s, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        const uint8_t v = s[i];
-        d[i] = v ? v : d[i];
+// Colour 0 is transparent. Sixteen or eight pixels at a time: a byte of the mask is FFh where the source
+// is 0 (sixteen) or is not 0 (eight).
+struct copy_matte {
+    void operator()(uint8_t* d, const uint8_t* s, std::size_t n) const {
+        constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+        constexpr uint64_t high = 0x8080808080808080ull;
+        std::size_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            using bytes16 = uint8_t __attribute__((vector_size(16)));
+            bytes16 src, dst;
+            std::memcpy(&src, s + i, 16);
+            std::memcpy(&dst, d + i, 16);
+            dst = src | (dst & reinterpret_cast<bytes16>(src == 0));
+            std::memcpy(d + i, &dst, 16);
+        }
+        for (; i + 8 <= n; i += 8) {
+            uint64_t src, dst;
+            std::memcpy(&src, s + i, 8);
+            if (src == 0) continue;
+            std::memcpy(&dst, d + i, 8);
+            const uint64_t set = (((src & low7) + low7) | src) & high;
+            const uint64_t mask = (set >> 7) * 0xFF;
+            dst = src | (dst & ~mask);
+            std::memcpy(d + i, &dst, 8);
+        }
+        for (; i < n; ++i) {
+            const uint8_t v = s[i];
+            if (v) d[i] = v;
+        }
     }
-}
+};
 
 }  // namespace
 
 void FASTPUT(int16_t X1, int16_t Y1, const IMAGE& IMAGE) {
-    blit(X1, Y1, IMAGE.pixels(), IMAGE.pixel_bytes(), IMAGE.width(), IMAGE.height(), copy_bytes);
+    blit(X1, Y1, IMAGE.pixels(), IMAGE.pixel_bytes(), IMAGE.width(), IMAGE.height(), copy_bytes{});
 }
 
 // The corner is passed as words; the row start is worked out as for the signed corner, so a position
 // computed as a small negative number lands where it always did.
 void FBITDRAW(uint16_t X, uint16_t Y, const IMAGE& BUFF) {
     blit(static_cast<int16_t>(X), static_cast<int16_t>(Y), BUFF.pixels(), BUFF.pixel_bytes(), BUFF.width(),
-         BUFF.height(), copy_matte);
+         BUFF.height(), copy_matte{});
 }
 
 // In 16-bit units: an odd width loses its last column and the next row starts one byte early in the image.
 void FASTWPUT(int16_t X1, int16_t Y1, const IMAGE& IMAGE) {
     const uint32_t units = IMAGE.width() / 2u;
-    blit(X1, Y1, IMAGE.pixels(), IMAGE.pixel_bytes(), units * 2u, IMAGE.height(), copy_bytes);
+    blit(X1, Y1, IMAGE.pixels(), IMAGE.pixel_bytes(), units * 2u, IMAGE.height(), copy_bytes{});
 }
 
 // Both buffers are whole pages. An odd span leaves its rightmost column uncopied.
