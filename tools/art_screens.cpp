@@ -40,20 +40,20 @@ Canvas fire_scene(double bright, int top, int bottom) {
             double b = 0.07 + 0.42 * std::pow(t, 1.7) + (cloud - 0.45) * 0.5 * (1.1 - t);
             // flames licking upwards from the bottom
             const double lick = fbm(x / 11.0, y / 26.0 + x * 0.01, 3434, 4);
-            const double flame = (t - 0.52) * 2.3 + (lick - 0.5) * 1.6 + std::sin(x * 0.21 + lick * 4) * 0.18;
-            b = std::max(b, flame * 0.95);
+            const double flame = (t - 0.55) * 2.1 + (lick - 0.5) * 1.5 + std::sin(x * 0.21 + lick * 4) * 0.18;
+            b = std::max(b, flame * 0.8);
             b *= bright;
             if (y >= spire[x] && y < bottom - 2 && flame < 0.72) {
                 // the ruins stand black against the glow, with a faint rim of light
                 c.set(x, y, y == spire[x] ? DUSK.at(3) : DUSK.at(0));
                 continue;
             }
-            if (b > 0.93) c.set(x, y, dithered(FIRE, 0.45 + (b - 0.93) * 2.5, x, y));
+            if (b > 0.93) c.set(x, y, dithered(FIRE, 0.42 + (b - 0.93) * (bright > 1 ? 2.5 : 1.2), x, y));
             else c.set(x, y, dithered(DUSK, b / 0.93, x, y));
         }
     // embers
     Rng rng(99);
-    for (int i = 0; i < 140; ++i) {
+    for (int i = 0; i < (bright > 1 ? 140 : 70); ++i) {
         const int x = rng.below(320), y = top + rng.below(int(span));
         c.set(x, y, FIRE.at(9 + rng.below(5)));
     }
