@@ -31,9 +31,9 @@ Canvas player_figure(double yaw, double phase, bool walking, double scale, int w
         const double footf = swing * 5.5, footy = 28.6 - lift;
         const auto knee = p.at(footf / 2 + 1.4 + lift * 0.4, sd, 24.2 - lift * 0.3);
         const auto foot = p.at(footf, sd, footy);
-        p.capsule(hip, knee, 2.1, SUIT, -0.12);
-        p.capsule(knee, foot, 1.8, SUIT, -0.12);
-        p.capsule(p.at(footf - 0.6, sd, footy + 0.2), p.at(footf + 2.0, sd, footy + 0.4), 1.55, STEEL, -0.05, 0.3);
+        p.capsule(hip, knee, 2.1, SUIT, -0.16);
+        p.capsule(knee, foot, 1.8, SUIT, -0.16);
+        p.capsule(p.at(footf - 0.6, sd, footy + 0.2), p.at(footf + 2.0, sd, footy + 0.4), 1.55, RED, -0.1, 0.3);
     }
     // torso, back pack and belt
     p.capsule(p.at(0, -1.4, 12.2), p.at(0, -1.4, 17.2), 3.3, SUIT, 0.05);
@@ -65,7 +65,7 @@ Canvas player_figure(double yaw, double phase, bool walking, double scale, int w
     }
     // helmet with its visor on the front and a short fin on the back
     const auto head = p.at(0, 0, 6.2);
-    p.ellipse(head, 4.3, 4.4, SUIT, 0.12);
+    p.ellipse(head, 4.3, 4.4, GREY, 0.02);
     p.capsule(p.at(-1.0, 0, 1.6), p.at(-3.6, 0, 3.0), 0.9, RED, 0.1, -0.3);
     const double s = std::sin(yaw * M_PI / 180.0);
     const auto visor = p.at(2.5, 0, 6.5);
