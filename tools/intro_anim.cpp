@@ -112,16 +112,32 @@ std::vector<Page> draw_pictures(const Title& title) {
     const Light light(title.rgb6);
     const Page& base = title.page;
 
-    // The name: the brightest few per cent of the picture.
+    // The name: the band of rows in the upper half richest in the picture's brightest tenth, and in that
+    // band the pixels at least half as bright as its brightest.
     std::vector<double> lum(page_size);
     for (std::size_t i = 0; i < page_size; ++i) lum[i] = light.luma[base[i]];
     std::vector<double> sorted = lum;
-    std::nth_element(sorted.begin(), sorted.begin() + page_size * 93 / 100, sorted.end());
-    double threshold = std::max(sorted[page_size * 93 / 100], 8.0);
+    std::nth_element(sorted.begin(), sorted.begin() + page_size * 9 / 10, sorted.end());
+    const double threshold = std::max(sorted[page_size * 9 / 10], 8.0);
+    std::array<int, page_height> bright_in_row{};
+    for (std::size_t i = 0; i < page_size; ++i)
+        if (lum[i] >= threshold) ++bright_in_row[i / page_width];
+    int peak = 0;
+    for (int y = 0; y < page_height / 2; ++y)
+        if (bright_in_row[y] > bright_in_row[peak]) peak = y;
+    int band_top = peak, band_bottom = peak;
+    auto in_band = [&](int y) { return y >= 0 && y < page_height && bright_in_row[y] * 5 >= bright_in_row[peak]; };
+    while (in_band(band_top - 1) || in_band(band_top - 2)) --band_top;
+    while (in_band(band_bottom + 1) || in_band(band_bottom + 2)) ++band_bottom;
+    double band_max = 0;
+    for (int y = band_top; y <= band_bottom; ++y)
+        for (int x = 0; x < page_width; ++x) band_max = std::max(band_max, lum[static_cast<std::size_t>(y) * page_width + x]);
     std::vector<bool> name(page_size);
     int left = page_width, right = -1, top = page_height;
     for (std::size_t i = 0; i < page_size; ++i) {
-        name[i] = lum[i] >= threshold && lum[i] > 0;
+        int row = static_cast<int>(i / page_width);
+        name[i] = bright_in_row[peak] > 0 && row >= band_top && row <= band_bottom && lum[i] >= 0.5 * band_max &&
+                  lum[i] > 0;
         if (!name[i]) continue;
         int x = static_cast<int>(i % page_width), y = static_cast<int>(i / page_width);
         left = std::min(left, x);
@@ -189,6 +205,15 @@ std::vector<Page> draw_pictures(const Title& title) {
                 if (x < 0 || y < 0 || x >= page_width || y >= page_height) continue;
                 std::size_t i = static_cast<std::size_t>(y) * page_width + x;
                 p[i] = light.at(levels - 3 * k, base[i]);
+                if (k > 0) continue;
+                static const int around[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+                for (const auto& a : around) {
+                    int ax = x + a[0], ay = y + a[1];
+                    if (ax < 0 || ay < 0 || ax >= page_width || ay >= page_height) continue;
+                    std::size_t j = static_cast<std::size_t>(ay) * page_width + ax;
+                    p[j] = std::max(p[j] == base[j] ? base[j] : p[j], light.at(levels - 3, base[j]),
+                                    [&](uint8_t a1, uint8_t b1) { return light.luma[a1] < light.luma[b1]; });
+                }
             }
             s.x += s.vx;
             s.y += s.vy;
