@@ -199,17 +199,28 @@ void SdlSystem::drop_textures() {
 void SdlSystem::show_graphics(const uint8_t* screen, const uint8_t* dac) {
     std::array<uint32_t, dac_entries> argb;
     for (int i = 0; i < dac_entries; ++i) argb[i] = rgb6_to_argb(dac[3 * i], dac[3 * i + 1], dac[3 * i + 2]);
-    for (std::size_t i = 0; i < page_bytes; ++i) graphics_pixels_[i] = argb[screen[i]];
+    bool same = shown_ == Shown::graphics;
+    for (std::size_t i = 0; i < page_bytes; ++i) {
+        const uint32_t c = argb[screen[i]];
+        same = same && graphics_pixels_[i] == c;
+        graphics_pixels_[i] = c;
+    }
+    // The window already shows this picture (waits re-show an unchanged page many times a second).
+    if (same) return;
     SDL_UpdateTexture(graphics_, nullptr, graphics_pixels_.data(), screen_width * 4);
     shown_ = Shown::graphics;
     present(graphics_, screen_width, screen_height);
 }
 
 void SdlSystem::show_text(const uint16_t* cells, int cursor_x, int cursor_y) {
+    const bool cursor_on = (SDL_GetTicks() / cursor_phase_ms) % 2 == 0;
+    if (shown_ == Shown::text && std::equal(cells_.begin(), cells_.end(), cells) && cursor_x == cursor_x_ &&
+        cursor_y == cursor_y_ && cursor_on == cursor_on_)
+        return;
     std::copy(cells, cells + cells_.size(), cells_.begin());
     cursor_x_ = cursor_x;
     cursor_y_ = cursor_y;
-    cursor_on_ = (SDL_GetTicks() / cursor_phase_ms) % 2 == 0;
+    cursor_on_ = cursor_on;
     shown_ = Shown::text;
     draw_text();
     present(text_, text_w, text_h);
