@@ -124,9 +124,11 @@ bool SdlSystem::open() {
     // Alt-Tab away from full screen leaves the window where it is.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_ClearError();
     if (!start_video()) {
         const char* why = SDL_GetError();
-        std::fprintf(stderr, "zmarlo: no display to open (%s)\n", *why ? why : "neither DISPLAY nor WAYLAND_DISPLAY is set");
+        std::fprintf(stderr, "zmarlo: no display to open (%s)\n",
+                     *why ? why : "neither DISPLAY nor WAYLAND_DISPLAY is set");
         return false;
     }
 
