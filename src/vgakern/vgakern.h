@@ -65,7 +65,8 @@ void FASTWMATTE(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, const uint8_t* F
 
 // ----- sprite banks ---------------------------------------------------------------------------------------
 extern uint16_t VSPCNT;
-// Fills BUFF from its first element; never more records than BUFF holds.
+// Fills BUFF from its first element; never more records than BUFF holds (a file with more stops there
+// with 100, as does one cut inside a record).
 int16_t LOADVSP(std::string_view FN, std::span<PIMAGE> BUFF);
 
 // ----- palettes -------------------------------------------------------------------------------------------
