@@ -263,7 +263,7 @@ int export_gmp(const std::string& file, const std::string& out, const std::strin
     if (b.size() < 8) fail(file + ": damaged map (shorter than its header)");
     const std::size_t spx = word_at(b, 0), spy = word_at(b, 2);
     // the cell count is a word, as the game computes it
-    const std::size_t mapsize = static_cast<uint16_t>(word_at(b, 4) * word_at(b, 6));
+    const std::size_t mapsize = static_cast<uint16_t>(uint32_t(word_at(b, 4)) * word_at(b, 6));
     if (mapsize > 5000) fail(file + ": the map has more than 5000 cells");
     if (b.size() < 8 + mapsize) fail(file + ": damaged map (the cells are cut short)");
     const std::size_t record = spx * spy + 4;
