@@ -1,5 +1,6 @@
 #include "beffects/beffects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -57,33 +58,30 @@ void TCYCLE::DOCYCLE(uint8_t FROM, uint8_t TOO, uint8_t MODE) {
     const uint8_t* src = FROM <= vgakern::MAXPAGES ? vgakern::PAGES[FROM] : nullptr;
     uint8_t* dst = TOO <= vgakern::MAXPAGES ? vgakern::PAGES[TOO] : nullptr;
     // Offsets on a page are 16-bit, as the band's wrap test always was.
-    auto pt = [](uint32_t x, uint32_t y) { return vgakern::PT(static_cast<int16_t>(x), static_cast<int16_t>(y)); };
+    auto pt = [](uint32_t x, uint32_t y) {
+        return vgakern::PT(static_cast<int16_t>(x), static_cast<int16_t>(y));
+    };
     const auto CEND = static_cast<uint16_t>(pt(FROM_X, FROM_Y + CYC_HEIGHT) - 1);
     uint16_t CHK = CYC_HEIGHT ? pt(FROM_X, (CYCLEY % CYC_HEIGHT) + FROM_Y) : 0;
     uint32_t F = CHK;               // source row, from the start of page FROM
     uint32_t T = pt(CYC_X, CYC_Y);  // destination row, from the start of page TOO
-    CYC_NEXT = static_cast<uint16_t>((CYC_NEXT + 1u) % FR_SIZE);
-    if (src && dst) {
-        const uint32_t width = CYC_WIDTH;
+    // CHANGEWAVE keeps the period within the table; a period set by hand is held there too.
+    const uint32_t period = std::clamp<uint32_t>(FR_SIZE, 1, WMAX);
+    CYC_NEXT = static_cast<uint16_t>((CYC_NEXT + 1u) % period);
+    if (!src || !dst) {
+        CYCLE_MOVE();
+        return;
+    }
+    const uint32_t width = CYC_WIDTH;
+    // Walks the band; row(phase, D, source row, destination row) draws one row. The phase of row D is
+    // (D + CYC_NEXT) mod FR_SIZE, counted along rather than divided out. Rows run 320 bytes apart whatever
+    // the width, so a band that starts right of column 0 spills into the next row; a row that would leave
+    // either page is not drawn.
+    auto each_row = [&](auto row) {
+        uint32_t phase = CYC_NEXT;  // below the period
         for (uint32_t D = 0; D < CYC_HEIGHT; ++D) {
-            // Rows run 320 bytes apart whatever the width, so a band that starts right of column 0 spills
-            // into the next row; a row that would leave either page is not drawn.
-            if (F + width <= PAGE && T + width <= PAGE) {
-                switch (MODE) {
-                    case 0: std::memmove(dst + T, src + F, width); break;
-                    case 1: CYCLELINE(src + F, dst + T, CYCLEX, CYC_WIDTH); break;
-                    case 2: {
-                        const uint32_t phase = (D + CYC_NEXT) % FR_SIZE;
-                        const auto H = static_cast<int16_t>(CYCLE_COS[phase] + CYCLEX);
-                        CYCLELINE(src + F, dst + T, static_cast<uint16_t>(WF(H)), CYC_WIDTH);
-                        break;
-                    }
-                    case 3:
-                        if (USERCYCLE) USERCYCLE(src + F, dst + T, static_cast<int32_t>(D));
-                        break;
-                    default: break;
-                }
-            }
+            if (F + width <= PAGE && T + width <= PAGE) row(phase, D, src + F, dst + T);
+            if (++phase == period) phase = 0;
             F += ROW;
             T += ROW;
             CHK = static_cast<uint16_t>(CHK + ROW);
@@ -92,6 +90,30 @@ void TCYCLE::DOCYCLE(uint8_t FROM, uint8_t TOO, uint8_t MODE) {
                 F = CHK;
             }
         }
+    };
+    switch (MODE) {
+        case 0:
+            each_row([&](uint32_t, uint32_t, const uint8_t* f, uint8_t* t) { std::memmove(t, f, width); });
+            break;
+        case 1:
+            each_row([&](uint32_t, uint32_t, const uint8_t* f, uint8_t* t) {
+                CYCLELINE(f, t, CYCLEX, CYC_WIDTH);
+            });
+            break;
+        case 2:
+            // The table entry (signed) plus the scroll (unsigned) is taken as a 16-bit signed shift.
+            each_row([&](uint32_t phase, uint32_t, const uint8_t* f, uint8_t* t) {
+                const auto H = static_cast<int16_t>(CYCLE_COS[phase] + CYCLEX);
+                CYCLELINE(f, t, static_cast<uint16_t>(WF(H)), CYC_WIDTH);
+            });
+            break;
+        case 3:
+            if (USERCYCLE)
+                each_row([](uint32_t, uint32_t D, const uint8_t* f, uint8_t* t) {
+                    USERCYCLE(f, t, static_cast<int32_t>(D));
+                });
+            break;
+        default: break;  // nothing is copied
     }
     CYCLE_MOVE();
 }

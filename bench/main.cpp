@@ -1,0 +1,4 @@
+// The benchmark runner.
+#include <benchmark/benchmark.h>
+
+BENCHMARK_MAIN();
