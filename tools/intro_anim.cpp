@@ -165,7 +165,7 @@ std::vector<Page> draw_pictures(const Title& title) {
         Page p = base;
         // The sweep, on the diagonal u = x + y / 2, frames 1 to 15.
         if (t <= 15) {
-            const double centre = -40.0 + (t - 1) * (520.0 / 14.0);
+            const double centre = -20.0 + (t - 1) * (500.0 / 14.0);
             const double half = 38.0;
             for (int y = 0; y < page_height; ++y)
                 for (int x = 0; x < page_width; ++x) {
@@ -183,14 +183,14 @@ std::vector<Page> draw_pictures(const Title& title) {
                 }
             }
         }
-        // The name pulses twice, frames 15 to 29, and throws a few sparks at each peak.
+        // The name pulses twice, frames 15 to 29, giving off sparks.
         if (t >= 15) {
             double pulse = 0.5 - 0.5 * std::cos(6.283185307 * (t - 15) / 7.0);
             int level = static_cast<int>(std::lround(pulse * levels * 0.8));
             for (std::size_t i = 0; i < page_size; ++i)
                 if (name[i]) p[i] = light.at(level, base[i]);
-            if (right >= 0 && (t == 18 || t == 25)) {
-                for (int k = 0; k < 14; ++k) {
+            if (right >= 0) {  // a trickle on every frame, a burst at each peak
+                for (int k = 0; k < (t == 18 || t == 25 ? 14 : 2); ++k) {
                     double x = rng.range(left, right);
                     double y = rng.range(top, top + 20);
                     sparks.push_back({x, y, rng.range(-4.0, 4.0), rng.range(-6.0, -1.0), 3 + static_cast<int>(rng.next() % 4)});
