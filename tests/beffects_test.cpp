@@ -79,7 +79,9 @@ TEST(TCYCLE, ChangeWaveClampsThePeriod) {
 
 TEST(TCYCLE, WrapsTheShiftOnce) {
     TCYCLE c(34, 22);
-    const std::pair<int16_t, int16_t> cases[] = {{-3, 317}, {0, 0}, {319, 319}, {320, 0}, {-320, 0}, {639, 319}};
+    const std::pair<int16_t, int16_t> cases[] = {
+        {-3, 317}, {0, 0}, {319, 319}, {320, 0}, {-320, 0}, {639, 319},
+    };
     for (auto [h, w] : cases) EXPECT_EQ(c.WF(h), w) << h;
 }
 
