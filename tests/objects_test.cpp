@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "game/objects.h"
 #include "game/random.h"
+#include "game/setup.h"
 #include "game/sounds.h"
 #include "game/state.h"
 #include "vgakern/vgakern.h"
@@ -441,6 +448,109 @@ TEST_F(Objects, PlacementEndsOnMapsWithLittleOrNoGround) {
     EXPECT_EQ(n->NY, 160);
     EXPECT_GE(n->NX, 800);
     EXPECT_LE(n->NX, 822);
+}
+
+// ----- the level ---------------------------------------------------------------------------------------------
+
+TEST_F(Objects, LevelStartsWithTwentyCloudsFiveGirlsAndTenNakesInThatOrder) {
+    ground(11, 0, 99);
+    ground(30, 0, 99);
+    SETPARMS();
+    std::string kinds;
+    for (POBJS o : items()) {
+        const oopobjs::TOBJS& obj = *o;
+        kinds += typeid(obj) == typeid(TCLOD)   ? 'c'
+                 : typeid(obj) == typeid(TGIRL) ? 'g'
+                 : typeid(obj) == typeid(TNAKE) ? 'n'
+                                                : '?';
+    }
+    EXPECT_EQ(kinds, std::string(20, 'c') + std::string(5, 'g') + std::string(10, 'n'));
+    // Only the nakes may leave, so only they know their node.
+    for (PLIST p = NKBEG; p; p = p->NEXT) EXPECT_EQ(p->ITEM->POWNER != nullptr, p->ITEM->POINTAGE == 125);
+}
+
+// A scripted run of the whole game: walking, firing, and A and S held. Every frame's score rise is whole
+// hits of 125 and 275, the object count moves only by the shots fired, the enemies added and the deletions,
+// and once everything has settled every shot and every enemy shot down is gone. Two runs are the same.
+TEST(PlayAsAWhole, ScoreAndObjectCountFollowTheShotsHitsAndAdds) {
+    struct Hold {
+        int from, to;  // A or S down at the start of frame 'from', up at 'to'
+        const char* key;
+    };
+    const std::vector<Hold> holds = {{200, 260, "a"}, {700, 730, "s"}, {1300, 1400, "a"}, {1900, 1950, "s"}};
+    const int frames = 2600;  // nothing after frame 2500: every shot and explosion is over by the end
+    std::ostringstream script;
+    script << "0 down right\n30 down space\n";
+    for (const auto& h : holds) script << h.from << " down " << h.key << "\n" << h.to << " up " << h.key << "\n";
+    script << "400 up right\n420 down left\n500 tap up\n900 up left\n905 down right\n1100 up right\n"
+              "1110 down left\n1250 tap up\n1500 up left\n1510 down right\n2000 up space\n2010 down space\n"
+              "2300 tap up\n2450 up right\n2460 up space\n";
+
+    const std::string dir = testing::TempDir() + "zm_objects_play/";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream(dir + "script.txt") << script.str();
+    }
+    auto run = [&](const std::string& trace) {
+        const std::string cmd = std::string("\"") + ZM_GAME_EXE + "\" --headless --skip-intro --seed 77 --fps 0 --data \"" +
+                                ZM_DATA_DIR + "\" --script \"" + dir + "script.txt\" --trace \"" + trace +
+                                "\" --frames " + std::to_string(frames) + " > /dev/null";
+        return std::system(cmd.c_str());
+    };
+    ASSERT_EQ(run(dir + "a.txt"), 0);
+    ASSERT_EQ(run(dir + "b.txt"), 0);
+
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    const std::string trace = read(dir + "a.txt");
+    EXPECT_EQ(trace, read(dir + "b.txt"));
+
+    auto field = [](const std::string& line, const std::string& name) {
+        const auto at = line.find(" " + name + "=");
+        return at == std::string::npos ? -999999L : std::stol(line.substr(at + name.size() + 2));
+    };
+    std::istringstream lines(trace);
+    std::string line;
+    long score = 0, energy = 22, objects = 35, fired = 0, hits = 0, added = 0, deleted = 0;
+    int f = 0;
+    for (; std::getline(lines, line); ++f) {
+        SCOPED_TRACE(line);
+        const long s = field(line, "SCORE"), e = field(line, "L2"), o = field(line, "objects");
+        // The rise is 125 a + 275 b: one hit per nake or simmer shot down (unique below 11 hits a frame).
+        const long rise = s - score;
+        ASSERT_GE(rise, 0);
+        ASSERT_EQ(rise % 25, 0);
+        bool whole = false;
+        for (long b = 0; b * 11 <= rise / 25 && !whole; ++b)
+            if ((rise / 25 - 11 * b) % 5 == 0) {
+                whole = true;
+                hits += b + (rise / 25 - 11 * b) / 5;
+            }
+        ASSERT_TRUE(whole);
+        const long shot = e - energy == -2 ? 1 : 0;
+        long add = 0;
+        for (const auto& h : holds) add += f >= h.from && f < h.to ? 1 : 0;
+        // Whatever else changed the count is deletions.
+        const long gone = objects + shot + add - o;
+        ASSERT_GE(gone, 0);
+        fired += shot;
+        added += add;
+        deleted += gone;
+        score = s;
+        energy = e;
+        objects = o;
+    }
+    EXPECT_EQ(f, frames);
+    EXPECT_GT(fired, 50);
+    EXPECT_GT(hits, 0);
+    EXPECT_EQ(added, 240);
+    EXPECT_EQ(deleted, fired + hits);
+    EXPECT_EQ(objects, 35 + added - hits);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
