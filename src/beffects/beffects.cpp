@@ -47,12 +47,16 @@ void TCYCLE::CHANGEWAVE(int16_t FREQ, int16_t SIZE) {
     }
 }
 
-int16_t TCYCLE::WF(int16_t H) const {
-    const int32_t w = CYC_WIDTH;
+namespace {
+// Corrects once only: H must lie within -w .. 2w - 1 to land in the row.
+inline int16_t wrap_once(int16_t H, int32_t w) {
     if (H < 0) return static_cast<int16_t>(H + w);
     if (H > w - 1) return static_cast<int16_t>(H - w);
     return H;
 }
+}  // namespace
+
+int16_t TCYCLE::WF(int16_t H) const { return wrap_once(H, CYC_WIDTH); }
 
 void TCYCLE::DOCYCLE(uint8_t FROM, uint8_t TOO, uint8_t MODE) {
     const uint8_t* src = FROM <= vgakern::MAXPAGES ? vgakern::PAGES[FROM] : nullptr;
@@ -72,21 +76,25 @@ void TCYCLE::DOCYCLE(uint8_t FROM, uint8_t TOO, uint8_t MODE) {
         CYCLE_MOVE();
         return;
     }
+    // The fields a pass reads, taken once: the row copies could otherwise make them be read again per row.
     const uint32_t width = CYC_WIDTH;
+    const uint32_t height = CYC_HEIGHT;
+    const uint16_t cyclex = CYCLEX;
+    const uint16_t band_start = pt(FROM_X, FROM_Y);
     // Walks the band; row(phase, D, source row, destination row) draws one row. The phase of row D is
     // (D + CYC_NEXT) mod FR_SIZE, counted along rather than divided out. Rows run 320 bytes apart whatever
     // the width, so a band that starts right of column 0 spills into the next row; a row that would leave
     // either page is not drawn.
     auto each_row = [&](auto row) {
         uint32_t phase = CYC_NEXT;  // below the period
-        for (uint32_t D = 0; D < CYC_HEIGHT; ++D) {
+        for (uint32_t D = 0; D < height; ++D) {
             if (F + width <= PAGE && T + width <= PAGE) row(phase, D, src + F, dst + T);
             if (++phase == period) phase = 0;
             F += ROW;
             T += ROW;
             CHK = static_cast<uint16_t>(CHK + ROW);
             if (CHK > CEND) {
-                CHK = pt(FROM_X, FROM_Y);
+                CHK = band_start;
                 F = CHK;
             }
         }
@@ -97,16 +105,19 @@ void TCYCLE::DOCYCLE(uint8_t FROM, uint8_t TOO, uint8_t MODE) {
             break;
         case 1:
             each_row([&](uint32_t, uint32_t, const uint8_t* f, uint8_t* t) {
-                CYCLELINE(f, t, CYCLEX, CYC_WIDTH);
+                CYCLELINE(f, t, cyclex, static_cast<uint16_t>(width));
             });
             break;
-        case 2:
+        case 2: {
             // The table entry (signed) plus the scroll (unsigned) is taken as a 16-bit signed shift.
+            const std::array<int16_t, WMAX> table = CYCLE_COS;
             each_row([&](uint32_t phase, uint32_t, const uint8_t* f, uint8_t* t) {
-                const auto H = static_cast<int16_t>(CYCLE_COS[phase] + CYCLEX);
-                CYCLELINE(f, t, static_cast<uint16_t>(WF(H)), CYC_WIDTH);
+                const auto H = static_cast<int16_t>(table[phase] + cyclex);
+                CYCLELINE(f, t, static_cast<uint16_t>(wrap_once(H, static_cast<int32_t>(width))),
+                          static_cast<uint16_t>(width));
             });
             break;
+        }
         case 3:
             if (USERCYCLE)
                 each_row([](uint32_t, uint32_t D, const uint8_t* f, uint8_t* t) {
