@@ -13,6 +13,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "game/hooks.h"
 #include "game/objects.h"
 #include "game/random.h"
 #include "game/setup.h"
@@ -467,6 +468,8 @@ TEST_F(Objects, LevelStartsWithTwentyCloudsFiveGirlsAndTenNakesInThatOrder) {
     EXPECT_EQ(kinds, std::string(20, 'c') + std::string(5, 'g') + std::string(10, 'n'));
     // Only the nakes may leave, so only they know their node.
     for (PLIST p = NKBEG; p; p = p->NEXT) EXPECT_EQ(p->ITEM->POWNER != nullptr, p->ITEM->POINTAGE == 125);
+    MYMORPH.reset();
+    MYCYCLE.reset();
 }
 
 // A scripted run of the whole game: walking, firing, and A and S held. Every frame's score rise is whole
