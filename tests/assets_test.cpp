@@ -300,10 +300,10 @@ TEST(AssetsTool, BuildsAreByteForByteTheSame) {
                              "ghit.voc", "expl.voc", "fried.voc", "ric1.voc", "banner.inc"})
         EXPECT_TRUE(names.count(want)) << want;
     for (const std::string& n : names) {
-        EXPECT_EQ(slurp((a / n).string()), slurp((b / n).string())) << n;
+        EXPECT_TRUE(slurp((a / n).string()) == slurp((b / n).string())) << n << " differs between two builds";
         // and the build of the normal build folder is the same
         if (fs::exists(data(n))) {
-            EXPECT_EQ(slurp((a / n).string()), slurp(data(n))) << n;
+            EXPECT_TRUE(slurp((a / n).string()) == slurp(data(n))) << n << " differs from the build folder's";
         }
     }
     fs::remove_all(a);
