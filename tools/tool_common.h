@@ -84,9 +84,9 @@ struct Canvas {
     int lowest_row() const;  // -1 when empty
 };
 
-// Fills a shape by a per-pixel test, shading each pixel with the light coming from the top left.
-// `shade` receives the pixel's surface normal (nx, ny) in [-1, 1] and returns a brightness in [0, 1].
-double light_of(double nx, double ny);  // Lambert with the light from the top left, plus ambient
+// Brightness in [0, 1] of a rounded surface whose normal faces (nx, ny) on screen (|n| <= 1, the rest
+// of it towards the viewer), lit from the top left with a little ambient light.
+double light_of(double nx, double ny);
 
 // ----- text ----------------------------------------------------------------------------------------------
 // The house font: 5 x 7 capitals and digits. Returns 7 rows of 5 bits (bit 4 = leftmost), all 0 if unknown.
