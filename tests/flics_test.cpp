@@ -53,7 +53,7 @@ void apply(Page& page, const std::vector<Bytes>& chunks, int chunk_count = -1) {
     h.MAGIC = flics::fli_frame_magic;
     h.CHUNKS = static_cast<uint16_t>(chunk_count < 0 ? chunks.size() : chunk_count);
     auto block = std::make_unique<uint8_t[]>(payload.size() + 1);  // +1: a zero-length block still has an address
-    std::memcpy(block.get(), payload.data(), payload.size());
+    if (!payload.empty()) std::memcpy(block.get(), payload.data(), payload.size());
     flics::FRAMEUNCOMP(page.data(), h, std::span<const uint8_t>(block.get(), payload.size()));
 }
 

@@ -128,6 +128,9 @@ TEST_F(IntroAssets, AnimationInThePublishedLayoutWithASoundFrame) {
         EXPECT_GT(sound.samples.size(), static_cast<std::size_t>(sound.rate));  // a tune, not a click
         EXPECT_TRUE(sound.terminated);
         EXPECT_FALSE(sound.truncated);
+        // The game stops the voice right after the last picture (record FRAMES - 1): the tune ends before.
+        const double until_stop = (fli.head.FRAMES - 1.0 - static_cast<double>(r)) * fli.head.SPEED / 70.0;
+        EXPECT_LT(static_cast<double>(sound.samples.size()) / sound.rate, until_stop);
     }
     EXPECT_GE(sounds, 1);
     EXPECT_GE(pictures - 1, 20) << "pictures, not counting the ring record";

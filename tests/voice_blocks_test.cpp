@@ -41,7 +41,7 @@ struct Voc {
 // Decodes from an exact-size heap block so that a read past the image shows under the sanitizer.
 platform::voice_sound decode(const Bytes& image, const platform::voice_limits& limits = {}) {
     auto block = std::make_unique<uint8_t[]>(image.size() + 1);
-    std::memcpy(block.get(), image.data(), image.size());
+    if (!image.empty()) std::memcpy(block.get(), image.data(), image.size());
     return platform::decode_voice(std::span<const uint8_t>(block.get(), image.size()), 26, limits);
 }
 
@@ -130,7 +130,7 @@ TEST(VoiceBlocks, PackingsItCannotDecodeAreSkippedWithTheirContinuations) {
 
 TEST(VoiceBlocksDamaged, ABlockCutShortGivesWhatItHoldsAndEnds) {
     Bytes image = Voc().sound(131, {129, 130, 131, 132}).end().b;
-    image.resize(image.size() - 3);  // two samples and the terminator gone
+    image.erase(image.end() - 3, image.end());  // two samples and the terminator gone
     auto v = decode(image);
     EXPECT_EQ(v.samples, s16({256, 512}));
     EXPECT_TRUE(v.truncated);

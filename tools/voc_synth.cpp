@@ -143,8 +143,9 @@ std::vector<uint8_t> synth_ricochet() {
 }
 
 // The intro's tune: a rising whoosh while the glow sweeps the title, then four bell notes as the name lights.
+// It ends before the animation's last picture, where the player stops the voice.
 std::vector<uint8_t> synth_jingle() {
-    const std::size_t n = samples_for(3.4);
+    const std::size_t n = samples_for(3.1);
     std::vector<double> v(n, 0.0);
     Noise noise(0x7A11u);
     LowPass low, lower;
@@ -173,7 +174,7 @@ std::vector<uint8_t> synth_jingle() {
             v[i] += 0.45 * env * std::sin(two_pi * note.freq * t + mod);
         }
     }
-    return finish(std::move(v), 0.85, 0.005, 0.25);
+    return finish(std::move(v), 0.85, 0.005, 0.35);
 }
 
 std::vector<uint8_t> make_voc(const std::vector<uint8_t>& samples, uint8_t time_constant) {

@@ -61,7 +61,7 @@ void fill(uint8_t* page, std::size_t pos, std::size_t count, uint8_t value) {
     std::memset(page + pos, value, std::min(count, PAGE - pos));
 }
 void copy(uint8_t* page, std::size_t pos, std::span<const uint8_t> bytes) {
-    if (pos >= PAGE) return;
+    if (pos >= PAGE || bytes.empty()) return;
     std::memcpy(page + pos, bytes.data(), std::min(bytes.size(), PAGE - pos));
 }
 
