@@ -12,6 +12,7 @@ namespace intro {
 
 bool write_wav(const std::string& path, int rate, const std::vector<int16_t>& samples) {
     std::vector<uint8_t> out;
+    out.reserve(44 + samples.size() * 2);
     auto put32 = [&out](uint32_t v) {
         for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
@@ -19,7 +20,9 @@ bool write_wav(const std::string& path, int rate, const std::vector<int16_t>& sa
         out.push_back(static_cast<uint8_t>(v));
         out.push_back(static_cast<uint8_t>(v >> 8));
     };
-    auto text = [&out](const char* s) { out.insert(out.end(), s, s + 4); };
+    auto text = [&out](const char* s) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(s[i]));
+    };
     const auto data_bytes = static_cast<uint32_t>(samples.size() * 2);
     text("RIFF");
     put32(36 + data_bytes);
