@@ -12,6 +12,7 @@
 #include "imaging/imaging.h"
 #include "platform/platform.h"
 #include "vgakern/vgakern.h"
+#include "test_support.h"
 
 using namespace vgakern;
 using imaging::LOADPCX;
@@ -19,19 +20,7 @@ using imaging::RGB256;
 
 namespace {
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "zm_pcx_XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        const auto file = path / name;
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return file.string();
-    }
-};
+using zm_test::TempDir;
 
 // A picture file: the 128-byte header, the encoded pixels, the marker and a palette of 8-bit components.
 std::vector<uint8_t> pcx(const std::vector<uint8_t>& encoded, uint8_t version = 5, uint8_t marker = 12,

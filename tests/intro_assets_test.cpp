@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "platform/voice_blocks.h"
 #include "vgakern/vgakern.h"
+#include "test_support.h"
 
 namespace {
 
@@ -34,15 +35,7 @@ Bytes read_bytes(const std::string& path) {
     return Bytes(s.begin(), s.end());
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "zm_intro_XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
+using zm_test::TempDir;
 
 // Runs a shell command; its exit code, or -1 when it did not end normally (a crash).
 int run(const std::string& command) {

@@ -10,24 +10,13 @@
 #include "game/sounds.h"
 #include "game/state.h"
 #include "platform/platform.h"
+#include "test_support.h"
 
 using namespace game;
 
 namespace {
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "zm_gmp_XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        const auto file = path / name;
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return file.string();
-    }
-};
+using zm_test::TempDir;
 
 void put_word(std::vector<uint8_t>& out, uint16_t w) {
     out.push_back(static_cast<uint8_t>(w));

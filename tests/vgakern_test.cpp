@@ -14,6 +14,7 @@
 
 #include "platform/platform.h"
 #include "vgakern/vgakern.h"
+#include "test_support.h"
 
 using namespace vgakern;
 
@@ -50,20 +51,7 @@ IMAGE image_of(uint16_t w, uint16_t h, std::vector<uint8_t> pixels) {
     return IMAGE(w, h, pixels.data());
 }
 
-// A temporary folder for the fixtures of one test.
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "zm_kernel_XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        const auto file = path / name;
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return file.string();
-    }
-};
+using zm_test::TempDir;
 
 }  // namespace
 
