@@ -161,11 +161,7 @@ bool SdlSystem::open() {
 
     SDL_StopTextInput();  // the game reads key positions, not typed text
 
-    if (!load_console_font(console_font_path, font_)) {
-#ifdef ZM_CONSOLE_FONT
-        load_console_font(ZM_CONSOLE_FONT, font_);
-#endif
-    }
+    load_console_font(console_font_path, font_);  // without the font, text shows as boxes
     for (int i = 0; i < 16; ++i)
         text_argb_[i] = rgb6_to_argb(text_colours[i][0], text_colours[i][1], text_colours[i][2]);
 
