@@ -86,7 +86,7 @@ protected:
             player.start_frame(begun++);
         };
         FRAMEHOOKS.end = [&] {
-            trace.push_back(trace_line(open.back()));
+            trace.push_back(trace_line(open.back()) + " STX=" + std::to_string(STX));
             open.pop_back();
             return begun >= limit;
         };
@@ -226,6 +226,20 @@ TEST_F(Level, FallsAtMostFifteenAndStaysInBounds) {
     for (int i = 0; i < 30; ++i) step({6});
     EXPECT_LE(PLAYER.VX, 1568);
     EXPECT_EQ(PLAYER.VX, OVX);
+
+    // Blown up while running left: the bound puts him back where he stood before his last controlled frame.
+    place_player(40);
+    PLAYER.DRX = 1;
+    PLAYER.SAFE = 0;
+    PLAYER.VDX = -10;
+    step({4});
+    ASSERT_EQ(PLAYER.VX, 30);
+    PLAYER.BLOWN = true;
+    PLAYER.FLIP = 0;
+    step({});
+    EXPECT_EQ(PLAYER.VX, 21);
+    step({});
+    EXPECT_EQ(PLAYER.VX, 40);
 }
 
 TEST_F(Level, ExplosionAndRespawn) {
@@ -245,6 +259,41 @@ TEST_F(Level, ExplosionAndRespawn) {
     EXPECT_EQ(PLAYER.FLIP, 7);
     EXPECT_EQ(PLAYER.DRX, 0);
     EXPECT_EQ(PLAYER.LVLS, (std::array<int16_t, 3>{16, 10, 22}));
+    // No game over: the lives go below zero and play goes on.
+    for (int life = 0; life < 3; ++life) {
+        PLAYER.BLOWN = true;
+        PLAYER.FLIP = 0;
+        for (int i = 0; i < 15; ++i) step({});
+    }
+    EXPECT_EQ(PLAYER.GUYS, -1);
+    EXPECT_FALSE(PLAYER.BLOWN);
+    step({6});
+    EXPECT_EQ(PLAYER.DRX, -1);
+}
+
+TEST_F(Level, JoystickThirds) {
+    JCX = 100;
+    JCY = 50;
+    struct Case {
+        int16_t x, y;
+        int d;  // the one request set, 0 for none
+    };
+    // Three bands a axis, and nothing beyond the third; a reading below zero still counts as the first band.
+    const Case cases[] = {{0, 0, 7},     {99, 49, 7},   {100, 50, 5},  {150, 75, 5},  {299, 149, 3},
+                          {200, 0, 9},   {0, 149, 1},   {300, 75, 0},  {150, 150, 0}, {-50, 60, 4}};
+    for (const auto& c : cases) {
+        IP.fill(false);
+        FIREW = false;
+        STICKREQUESTS(c.x, c.y, false);
+        for (int d = 1; d <= 9; ++d) EXPECT_EQ(IP[d], d == c.d) << c.x << "," << c.y << " d " << d;
+        EXPECT_FALSE(FIREW);
+    }
+    // The stick adds to what the keys asked for, and its button fires.
+    IP.fill(false);
+    IP[4] = true;
+    STICKREQUESTS(300, 300, true);
+    EXPECT_TRUE(IP[4]);
+    EXPECT_TRUE(FIREW);
 }
 
 TEST_F(Level, FiringCostsEnergy) {
@@ -311,11 +360,16 @@ TEST_F(Level, DetailTogglesOncePerPress) {
 }
 
 TEST_F(Level, HoldingAAddsANakeEachFrame) {
-    const auto trace = run("2 down a\n7 up a\n9 tap esc\n");
-    EXPECT_EQ(field(trace[1], "objects"), 0);
-    EXPECT_EQ(field(trace[2], "objects"), 1);
-    EXPECT_EQ(field(trace[6], "objects"), 5);
-    EXPECT_EQ(field(trace[9], "objects"), 5);
+    // F7 sends the same character as A.
+    for (const std::string key : {"a", "f7"}) {
+        CLEAROBJECTS();
+        const auto trace = run("2 down " + key + "\n7 up " + key + "\n9 tap esc\n");
+        EXPECT_EQ(field(trace[1], "objects"), 0) << key;
+        EXPECT_EQ(field(trace[2], "objects"), 1) << key;
+        EXPECT_EQ(field(trace[6], "objects"), 5) << key;
+        EXPECT_EQ(field(trace[9], "objects"), 5) << key;
+        keyboard::NEWKEYPROC(0x81);  // the escape of this run is let go
+    }
 }
 
 TEST_F(Level, PauseEndsOnlyWithASecondP) {
@@ -331,6 +385,24 @@ TEST_F(Level, PauseEndsOnlyWithASecondP) {
     // Nothing moved while paused: the appearance count stood still.
     EXPECT_EQ(field(trace[2], "SAFE"), field(trace[8], "SAFE"));
     EXPECT_EQ(field(trace[9], "SAFE"), field(trace[1], "SAFE") - 1);
+}
+
+TEST_F(Level, PauseHoldsTheExplosionButNotBrightnessOrStrobe) {
+    PLAYER.BLOWN = true;
+    PLAYER.FLIP = 0;
+    // P at 2, + held in pause frames 4 and 5, P again at 8.
+    const auto trace = run("2 tap p\n4 down plus\n6 up plus\n8 tap p\n12 tap esc\n");
+    ASSERT_EQ(trace.size(), 13u);
+    std::vector<int> flips, blv, stx;
+    for (const auto& line : trace) {
+        flips.push_back(field(line, "FLIP"));
+        blv.push_back(field(line, "BLV"));
+        stx.push_back(field(line, "STX"));
+    }
+    // Lines end in the order frames 0 1, pause frames 3..9, then 2 (the paused frame goes on) and 10..12.
+    EXPECT_EQ(flips, (std::vector<int>{1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(blv, (std::vector<int>{0, 0, 0, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2}));
+    for (std::size_t i = 3; i <= 8; ++i) EXPECT_NE(stx[i], stx[i - 1]) << "pause line " << i;
 }
 
 TEST_F(Level, EscapeHeldThroughThePauseEndsTheGame) {
