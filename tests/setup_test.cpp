@@ -1,0 +1,91 @@
+// Start and end of the game: what the set-up leaves in place, and what the exit chain gives back.
+#include <gtest/gtest.h>
+
+#include "game/frame.h"
+#include "game/hooks.h"
+#include "game/objects.h"
+#include "game/screen.h"
+#include "game/setup.h"
+#include "game/sounds.h"
+#include "game/state.h"
+#include "keyboard/keyboard.h"
+#include "platform/platform.h"
+#include "test_support.h"
+#include "vgakern/vgakern.h"
+
+namespace {
+
+using namespace game;
+
+class StartAndEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RESET_STATE();
+        CLEAROBJECTS();
+        mode_before = platform::video_mode();
+    }
+    void TearDown() override {
+        FRAMEHOOKS = {};
+        MYMORPH.reset();
+        MYCYCLE.reset();
+        CLEAROBJECTS();
+        RESET_STATE();
+        platform::set_data_dir("");
+    }
+    // Everything the exit chain must have given back, whichever way the program ended.
+    void expect_all_given_back() const {
+        for (const auto& sound : SOUNDS) EXPECT_EQ(sound, nullptr);
+        EXPECT_EQ(vgakern::PAGES[2], nullptr);
+        EXPECT_EQ(vgakern::PAGES[3], nullptr);
+        EXPECT_EQ(platform::video_mode(), mode_before);
+        EXPECT_TRUE(keyboard::CLEARED);
+    }
+    uint8_t mode_before = 0;
+};
+
+TEST_F(StartAndEnd, EscapeAtTheFirstFrameGivesEverythingBack) {
+    platform::set_data_dir(ZM_DATA_DIR);
+    // The palette file is read for 255 entries: the last one keeps what it held.
+    DAC[255] = {1, 2, 3};
+    INIT_MODULES();
+    SETUP();
+    SETPARMS();
+    EXPECT_EQ(DAC[255].RED, 1);
+    EXPECT_EQ(DAC[255].GREEN, 2);
+    EXPECT_EQ(DAC[255].BLUE, 3);
+    EXPECT_EQ(vgakern::ZDC[100].RED, DAC[100].RED);  // faded in to the game palette
+    for (const auto& sound : SOUNDS) EXPECT_NE(sound, nullptr);
+    EXPECT_EQ(platform::video_mode(), platform::mode_13h);
+    EXPECT_EQ(OBJECT_COUNT(), 35);
+
+    PRINTSCORE();
+    int frames = 0;
+    FRAMEHOOKS.begin = [&] {
+        ++frames;
+        keyboard::NEWKEYPROC(0x01);  // escape, pressed once the frame loop runs
+    };
+    GETKEY();
+    EXPECT_EQ(frames, 1);
+    try {
+        platform::halt(0);
+    } catch (const platform::Halted& h) {
+        EXPECT_EQ(h.exit_code, 0);
+    }
+    expect_all_given_back();
+    keyboard::NEWKEYPROC(0x81);
+}
+
+TEST_F(StartAndEnd, AMissingMapStopsTheGameAfterTheDisplayIsBack) {
+    zm_test::TempDir empty;  // no game file at all: the banks stay empty, the map stops the game
+    platform::set_data_dir(empty.path.string());
+    INIT_MODULES();
+    try {
+        SETUP();
+        ADD_FAILURE() << "SETUP went on without its map";
+    } catch (const platform::Halted& h) {
+        EXPECT_EQ(h.exit_code, 2);
+    }
+    expect_all_given_back();
+}
+
+}  // namespace
