@@ -15,6 +15,7 @@
 
 #include "game/hooks.h"
 #include "game/objects.h"
+#include "game/player.h"
 #include "game/random.h"
 #include "game/setup.h"
 #include "game/sounds.h"
@@ -188,6 +189,46 @@ TEST_F(Objects, ShotQueuedInItsLastFrameIsStillDrawnInIt) {
     vgakern::CLOSEMODE();
 }
 
+TEST_F(Objects, FiringStepSpendsTwoAShotAndRechargesOnlyInFramesWithoutOne) {
+    ground(11, 0, 99);  // he stands at (800, 160)
+    struct Case {
+        int16_t drx, energy;
+        bool blown, shot;
+    };
+    // Facing the viewer, out of energy or at -1 after the last shot: no shot, and the bar may recharge.
+    // Blown up: the step is skipped, not even a recharge.
+    for (const Case c : {Case{-1, 22, false, true}, Case{1, 1, false, true}, Case{1, 0, false, false},
+                         Case{-1, -1, false, false}, Case{0, 10, false, false}, Case{-1, 10, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "DRX " << c.drx << ", energy " << c.energy << ", blown " << c.blown);
+        bool recharged = false;
+        for (int f = 0; f < 40; ++f) {
+            CLEAROBJECTS();
+            PLAYER.VX = 800;
+            PLAYER.VY = 160;
+            PLAYER.DRX = c.drx;
+            PLAYER.TURN = false;
+            PLAYER.BLOWN = c.blown;
+            PLAYER.FLIP = 0;
+            PLAYER.LVLS[2] = c.energy;
+            const int before = plays(SHOOT);
+            IP.fill(false);
+            FIREW = true;
+            update_player();
+            EXPECT_EQ(OBJECT_COUNT(), c.shot ? 1 : 0);
+            EXPECT_EQ(plays(SHOOT) - before, c.shot ? 1 : 0);
+            if (c.shot) {
+                EXPECT_EQ(PLAYER.LVLS[2], c.energy - 2);
+            } else if (c.blown) {
+                EXPECT_EQ(PLAYER.LVLS[2], c.energy);
+            } else {
+                EXPECT_TRUE(PLAYER.LVLS[2] == c.energy || PLAYER.LVLS[2] == c.energy + 1) << PLAYER.LVLS[2];
+                recharged = recharged || PLAYER.LVLS[2] == c.energy + 1;
+            }
+        }
+        EXPECT_EQ(recharged, !c.shot && !c.blown);  // one frame in five, so some of 40 frames
+    }
+}
+
 // ----- hits ---------------------------------------------------------------------------------------------------
 
 TEST_F(Objects, GirlDeflectsAndANakeLaterInTheListIsStillDestroyed) {
@@ -223,6 +264,31 @@ TEST_F(Objects, GirlDeflectsAndANakeLaterInTheListIsStillDestroyed) {
             EXPECT_EQ(shot.NDY, 0);
         }
     }
+}
+
+TEST_F(Objects, DeflectedShotKeepsSpeedingUpTheWayItWasFired) {
+    ground(10, 0, 99);
+    PLAYER.DRX = -1;  // facing right
+    auto* girl = add(std::make_unique<TGIRL>(), false);
+    girl->NX = 815;  // after her step of 4 either way her box still holds the shot's first point
+    girl->NY = 144;
+    ADDFIRE();
+    auto* shot = static_cast<TSHOT*>(NKEND->ITEM.get());
+    CALCITEMS();
+    ASSERT_EQ(plays(GIRL_HIT), 1);
+    ASSERT_TRUE(shot->NDX == -12 || shot->NDX == -13) << shot->NDX;
+    EXPECT_EQ(shot->NRX, 1);
+    girl->ID = false;  // one deflection is enough here
+    int16_t dx = shot->NDX;
+    for (int f = 2; f <= 15; ++f) {
+        const int16_t x = shot->NX, y = shot->NY;
+        CALCITEMS();
+        EXPECT_TRUE(shot->NDX == dx || shot->NDX == dx + 1) << "frame " << f << ": " << shot->NDX;
+        EXPECT_EQ(shot->NX - x, shot->NDX);
+        EXPECT_EQ(shot->NY - y, shot->NDY);
+        dx = shot->NDX;
+    }
+    EXPECT_GT(dx, -12);  // pulled back toward +15 over its 14 remaining frames
 }
 
 TEST_F(Objects, FirstOfOverlappingNakesTakesTheShotAndAnExplodingOneLetsShotsPass) {
@@ -292,6 +358,37 @@ TEST_F(Objects, NakeWrapsAtTheMapSidesOrTurnsWhereTheGroundEnds) {
             EXPECT_EQ(n->FLP, c.dx < 0 ? 1 : 14);  // the turn's first step is taken in this frame
         }
     }
+}
+
+TEST_F(Objects, NakeImageFollowsItsState) {
+    vgakern::OPENMODE(3);
+    vgakern::SETPAGEACTIVE(2);
+    for (int i = 0; i < 117; ++i) {
+        const uint8_t px = static_cast<uint8_t>(i + 1);
+        NAKES[static_cast<std::size_t>(i)] = std::make_unique<vgakern::IMAGE>(1, 1, &px);
+    }
+    struct Case {
+        bool explo, trn;
+        int16_t dx, rx, flp;
+        int image;
+    };
+    for (const Case c : {Case{false, false, 3, 1, 5, 5}, Case{false, false, -3, -1, 5, 21},
+                         Case{false, true, 3, 1, 7, 39}, Case{false, true, -3, -1, 7, 39},
+                         Case{true, false, 3, 1, 2, 51}, Case{true, false, 3, -1, 2, 68},
+                         Case{true, false, -3, 1, 2, 85}, Case{true, false, -3, -1, 14, 114}}) {
+        SCOPED_TRACE(testing::Message() << c.explo << c.trn << " " << c.dx << " " << c.rx << " " << c.flp);
+        CLEAROBJECTS();
+        ground(11, 0, 99);  // somewhere to place it
+        auto* n = nake_at(810, 170, c.dx);
+        n->EXPLO = c.explo;
+        n->TRN = c.trn;
+        n->NRX = c.rx;
+        n->FLP = c.flp;
+        std::memset(vgakern::PAGES[2], 0, vgakern::PAGESIZE);
+        DRAWITEMS(false);
+        EXPECT_EQ(vgakern::PAGES[2][320 * (170 - PLAYER.VY + 72) + 810 - PLAYER.VX + 153] - 1, c.image);
+    }
+    vgakern::CLOSEMODE();
 }
 
 TEST_F(Objects, SimmerTurnShowsEachTurnImageThenItsWalkingImage) {
