@@ -161,6 +161,42 @@ TEST_F(Screen, DetailSwitchOrdersTheLayers) {
     EXPECT_EQ(at(2, 180, 99), 77);
 }
 
+// Where the player, a creature behind him, a half-holed tile and a clod overlap: the player is over the
+// creature and the clod over all of them, in both detail levels; only the tile's place in the stack differs.
+TEST_F(Screen, PlayerOverCreaturesAndClodsOverEverything) {
+    std::vector<uint8_t> half(256, 7);
+    for (int r = 0; r < 16; ++r) std::memset(half.data() + r * 16, 0, 8);
+    GPIC[0] = std::make_unique<vgakern::IMAGE>(16, 16, half.data());  // (157..172, 84..99), holes left of 165
+    GEO_COUNT = 1;
+    MAP[5][10] = 1;
+    stand_at_cell_10_5();
+    PLAYER.SAFE = 0;
+    PLAYER.DRX = 0;
+    PLAYER.FLIP = 7;
+    DROLS[7] = solid(12, 20, 44);                              // (148..159, 69..88)
+    add_object(std::make_unique<BLOCK>(150, 80, 99, false));  // (150..165, 80..95)
+    add_object(std::make_unique<BLOCK>(155, 86, 77, true));   // (155..170, 86..101)
+    struct POINT {
+        int x, y;
+        uint8_t full, reduced;
+    } points[] = {
+        {150, 80, 44, 44},  // player over the creature
+        {158, 85, 44, 44},  // player, creature and a hole of the tile
+        {152, 90, 99, 99},  // the creature alone
+        {160, 85, 99, 99},  // the creature through a hole, or over the opaque tile
+        {165, 85, 7, 99},   // the tile's pixel hides the creature only with full detail
+        {156, 88, 77, 77},  // the clod over the player
+        {166, 90, 77, 77},  // the clod over the tile and the creature
+    };
+    for (bool detail : {true, false}) {
+        SCOPED_TRACE(detail ? "full detail" : "reduced detail");
+        SPEED = detail;
+        MYMORPH->DRAWMAP(PLAYER.VX, PLAYER.VY, GPIC);
+        for (const POINT& p : points)
+            EXPECT_EQ(+at(2, p.x, p.y), +(detail ? p.full : p.reduced)) << p.x << "," << p.y;
+    }
+}
+
 TEST_F(Screen, ReducedDetailIsAPlainCopyOfTheBackground) {
     for (int i = 0; i < 64000; ++i) vgakern::PAGES[3][i] = static_cast<uint8_t>(i * 31 + i / 320);
     PLAYER.VX = 800;
@@ -257,7 +293,8 @@ TEST_F(Screen, StrobeRunsAlongItsLine) {
     EXPECT_EQ(seen[57], 4);
     EXPECT_EQ(seen[58], 9);
     EXPECT_EQ(vgakern::SCN, vgakern::PAGES[1]);
-    // STX 9: the brightest end at x 23, the darkest at 38, wrapping past 299 back to 14 when near the end.
+    // STX 9: the dim ends (191) at x 23 and 53, the bright middle (176) at 38; near the end of the line it
+    // wraps past 299 back to 14.
     for (int x = 14; x <= 299; ++x) {
         const int d = (x - 14 - STX + 286) % 286;
         ASSERT_EQ(at(1, x, 14), d <= 30 ? 176 + CLC[d] : 0) << x;
@@ -300,6 +337,29 @@ TEST_F(Screen, RadarShowsDotsAndThePlayerOverThem) {
     EXPECT_EQ(at(1, 13, 170), 0xEE);
     EXPECT_EQ(at(2, 63, 179), 251);  // composed on page 2, never copied
     EXPECT_EQ(vgakern::SCN, vgakern::PAGES[2]);
+}
+
+// The level's own creatures on the radar: shots, girls and nakes have their colours, clods and simmers none.
+TEST_F(Screen, RadarColoursOfTheCreatures) {
+    PLAYER.VX = 1500;
+    PLAYER.VY = 700;
+    struct KIND {
+        std::unique_ptr<oopobjs::TOBJS> obj;
+        int x;  // radar column; all on radar row 160
+        uint8_t colour;
+    };
+    KIND kinds[] = {{std::make_unique<TSHOT>(), 20, 251},
+                    {std::make_unique<TGIRL>(), 24, 163},
+                    {std::make_unique<TNAKE>(), 28, 99},
+                    {std::make_unique<TCLOD>(), 32, 0},
+                    {std::make_unique<TSIMM>(), 36, 0}};
+    for (KIND& k : kinds) {
+        k.obj->NX = static_cast<int16_t>((k.x - 14) * 32);
+        k.obj->NY = (160 - 155) * 32;
+        add_object(std::move(k.obj));
+    }
+    PAGE1STUFF();
+    for (const KIND& k : kinds) EXPECT_EQ(+at(1, k.x, 160), +k.colour) << "column " << k.x;
 }
 
 TEST_F(Screen, UpdateCopiesTheViewAndShowsThePauseBanner) {
