@@ -63,6 +63,7 @@ TEST(KernelArithmetic, PtAndBuffsizeWrapAt16Bits) {
     EXPECT_EQ(BUFFSIZE(115, 48), 5524);
     EXPECT_EQ(BUFFSIZE(0, 7), 4);
     EXPECT_EQ(BUFFSIZE(300, 300), 24468);  // 90004 kept to 16 bits
+    EXPECT_EQ(BUFFSIZE(-1, -1), 5);        // FFFFh x FFFFh + 4 kept to 16 bits
 }
 
 TEST_F(Kernel, OpenModeSwitchesAndCloseModeRestores) {
@@ -379,6 +380,8 @@ TEST_F(Kernel, LoadvspFailures) {
         {"header.vsp", {1, 0, 1, 0, 5, 3, 0}, 100, 1},
         // More records than the bank holds: the bank is filled and the rest left unread.
         {"many.vsp", {1, 0, 1, 0, 1, 1, 0, 1, 0, 2, 1, 0, 1, 0, 3, 1, 0, 1, 0, 4}, 100, 3},
+        // The largest claim, FFFFh x FFFFh, is a 5-byte block: one pixel.
+        {"widest.vsp", {0xFF, 0xFF, 0xFF, 0xFF, 8}, 0, 1},
         // A block size that wrapped below the header's own 4 bytes reads no pixels.
         {"wrap.vsp", {0xFE, 0xFF, 1, 0, 1, 0, 1, 0, 9}, 0, 2},
     };

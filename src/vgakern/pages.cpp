@@ -88,7 +88,7 @@ uint16_t PT(int16_t X, int16_t Y) { return static_cast<uint16_t>((Y << 8) + (Y <
 
 // 16-bit wrap on purpose: an unsigned word product, as the image block size always was.
 uint16_t BUFFSIZE(int16_t X, int16_t Y) {
-    return static_cast<uint16_t>(static_cast<uint16_t>(X) * static_cast<uint16_t>(Y) + 4u);
+    return static_cast<uint16_t>(uint32_t{static_cast<uint16_t>(X)} * static_cast<uint16_t>(Y) + 4u);
 }
 
 void PSET(int16_t X, int16_t Y, uint8_t N) {
