@@ -131,6 +131,17 @@ TEST_F(MapFile, OversizedFilesReadOnlyWhatFits) {
     EXPECT_EQ(MAP[0][0], 0);
     EXPECT_EQ(GEO_COUNT, 1);
 
+    // The largest header, 65535 x 65535 cells of 65535 x 65535 pixels: one cell and 5-byte tile records.
+    RESET_STATE();
+    std::vector<uint8_t> widest;
+    for (uint16_t w : {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}) put_word(widest, w);
+    widest.insert(widest.end(), {6, 0xFF, 0xFF, 0xFF, 0xFF, 4});
+    LOADGMP(dir.write("widest.gmp", widest));
+    EXPECT_EQ(MAP[0][0], 6);
+    EXPECT_EQ(MAP[0][1], 0);
+    EXPECT_EQ(GEO_COUNT, 1);
+    EXPECT_EQ(GPIC[0]->bytes.size(), 5u);
+
     // Cells claimed but missing from the file.
     expect_stop(dir.write("longclaim.gmp", gmp(100, 60, 5500, 0)), 100);
 

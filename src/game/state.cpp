@@ -76,7 +76,7 @@ void LOADGMP(std::string_view F) {
     must(file.read_exact(&head, sizeof head));
     const uint16_t SPX = word(head.SPX), SPY = word(head.SPY), WPX = word(head.WPX), WPY = word(head.WPY);
     // 16-bit wrap on purpose: the cell count is a word.
-    const uint16_t MAPSIZE = static_cast<uint16_t>(WPX * WPY);
+    const uint16_t MAPSIZE = static_cast<uint16_t>(uint32_t{WPX} * WPY);
     // The cells go into the grid row by row, 100 a row, whatever the width says. Cells past the 5000 the grid
     // holds are read past but not kept, so the tiles are still found where the file has them.
     const std::size_t kept = std::min<std::size_t>(MAPSIZE, MAP_CELLS);
