@@ -231,6 +231,13 @@ TEST(FlicsFrame, ChunkCountsAbove32767MeanNone) {
     EXPECT_EQ(page.count(0xAA), PAGE);
     apply(page, {}, 0);
     EXPECT_EQ(page.count(0xAA), PAGE);
+
+    // A frame with nothing to apply still takes its one retrace (1/70 s of the headless clock).
+    platform::wait_retrace();
+    const uint64_t before = platform::milliseconds();
+    apply(page, {}, 0);
+    const uint64_t waited = platform::milliseconds() - before;
+    EXPECT_TRUE(waited >= 14 && waited <= 15) << waited << " ms";
 }
 
 // ----- damaged frames -----------------------------------------------------------------------------------
