@@ -333,6 +333,27 @@ TEST_F(Objects, DestroyedEnemiesScoreTheirPointsAndLeaveAfterTheirExplosion) {
     }
 }
 
+// A nake placed in the margin left of x 16 and hit before its first step, where the wrap to 1568 finds no
+// ground: its explosion still runs out, where it was hit.
+TEST_F(Objects, EnemyHitInTheMapMarginStillExplodesAndLeaves) {
+    for (const bool simmer : {false, true}) {
+        SCOPED_TRACE(simmer);
+        SetUp();
+        ground(11, 0, 97);  // nothing to stand on at x 1568
+        TNAKE* n = simmer ? nake_at<TSIMM>(5, 160, -3) : nake_at(5, 160, -3);
+        TSHOT shot;
+        POBJS self = &shot;
+        ASSERT_TRUE(n->CHECKHIT(6, 161, self));
+        int frames = 0;
+        while (NKBEG != nullptr && frames < 100) {
+            EXPECT_EQ(n->NX, 5);
+            frame();
+            ++frames;
+        }
+        EXPECT_EQ(frames, 15);
+    }
+}
+
 // ----- nakes and simmers -----------------------------------------------------------------------------------
 
 TEST_F(Objects, NakeWrapsAtTheMapSidesOrTurnsWhereTheGroundEnds) {
