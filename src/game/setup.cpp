@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "dsound/dsound.h"
 #include "game/hooks.h"
 #include "game/objects.h"
 #include "game/random.h"
@@ -23,9 +24,8 @@ void INIT_MODULES() {
     vgakern::INIT_VGAKERN();
     // 3. Keyboard: the decoder and its exit handler CLEARKEYINT.
     keyboard::INIT_KEYBOARD();
-    // 4. Sound: SCARDCLEANUP has no card to stop until voice output exists, but it keeps its place in the
-    //    exit chain.
-    platform::add_exit_handler([] {});
+    // 4. Sound: SCARDCLEANUP on the exit chain.
+    dsound::INIT_DSOUND();
     // 5. Animation player: its per-frame hook starts at its default (nothing to set yet).
     // 6. Joystick: JOYMAXCT is measured here once the joystick module exists.
 }
