@@ -3,6 +3,7 @@
 # make run    builds and starts the game in build/data
 # make test   builds and runs every test, then again under AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench  runs the benchmarks
+# make measure-cpu  the game's CPU share in paced play, per SDL renderer (a window on a virtual display)
 
 PACKAGES := build-essential cmake pkg-config clang libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev \
             libbenchmark-dev imagemagick ffmpeg sox console-setup-linux
@@ -11,7 +12,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: all deps configure build run test test-plain test-asan bench clean
+.PHONY: all deps configure build run test test-plain test-asan bench measure-cpu clean
 
 all: build
 
@@ -45,6 +46,10 @@ test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 
 bench: build
 	$(BUILD)/zmarlo_bench
+
+measure-cpu: build
+	@command -v Xvfb >/dev/null || $(SUDO) apt-get install -y -q xvfb
+	tools/measure-cpu.sh --game $(BUILD)/zmarlo --data $(BUILD)/data
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,9 +1,10 @@
 // The real machine: one resizable window that shows either the 320 x 200 graphics page or the 80 x 25 text
 // console, the host keyboard as set-1 bytes, and a joystick on the game-port scale.
 //
-// Both pictures are shown as a VGA monitor shows them: stretched to 4:3 and letterboxed in the window. To
-// keep pixels sharp without uneven columns, the picture is first blown up by whole multiples (nearest
-// neighbour) to at least the size it takes in the window, then smoothly scaled down to that size.
+// Both pictures are shown as a VGA monitor shows them: stretched to 4:3 and letterboxed in the window,
+// scaled on the CPU (platform/scaler.h) into one texture of their size in the window, so the renderer only
+// copies it. Without a graphics card that copy is most of the cost, so a picture that has not changed is
+// not sent again, and of one that has, only the rows that changed are rescaled and uploaded.
 #include <SDL.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/backends.h"
+#include "platform/scaler.h"
 #include "platform/sdl/console_font.h"
 #include "platform/sdl/sdl_keys.h"
 
@@ -57,23 +59,21 @@ public:
     void read_game_port(uint16_t& x, uint16_t& y, bool& button1, bool& button2) override;
 
 private:
-    bool make_textures();
-    void drop_textures();
+    void drop_texture();
     void draw_text();
     void redraw();
-    void present(SDL_Texture* source, int w, int h);
+    void present(const uint32_t* source, int w, int h, int first_row, int last_row);
     void toggle_fullscreen();
     void key_event(const SDL_KeyboardEvent& key);
     void open_joystick();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* graphics_ = nullptr;  // 320 x 200, nearest
-    SDL_Texture* text_ = nullptr;      // 640 x 400, nearest
-    SDL_Texture* upscaled_ = nullptr;  // whole multiple of the source, linear
-    int upscaled_w_ = 0, upscaled_h_ = 0;
-    bool targets_ = false;
-    bool aspect_4_3_ = true;
+    SDL_Texture* picture_ = nullptr;  // the scaled picture, its size in the window
+    SDL_Rect picture_place_{};
+    Scaler scaler_;
+    int window_w_ = 0, window_h_ = 0;  // what the scaler's plan was made for
+    ScaleMode scale_mode_ = ScaleMode::sharp;
     int max_texture_w_ = 0, max_texture_h_ = 0;
 
     Shown shown_ = Shown::nothing;
@@ -107,9 +107,25 @@ bool start_video() {
     return false;
 }
 
+// True when the renderer is OpenGL rasterised in software (Mesa's llvmpipe or softpipe, or the like).
+bool drawn_by_cpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || SDL_strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int gl_renderer = 0x1F01;
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!get_string || !SDL_GL_GetCurrentContext()) return false;
+    const auto* name = reinterpret_cast<const char*>(get_string(gl_renderer));
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (SDL_strstr(name, soft)) return true;
+    return false;
+}
+
 SdlSystem::~SdlSystem() {
     if (joystick_) SDL_JoystickClose(joystick_);
-    drop_textures();
+    drop_texture();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
@@ -124,6 +140,8 @@ bool SdlSystem::open() {
     // Alt-Tab away from full screen leaves the window where it is.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The software renderer's pixels go to the X server directly (shared memory), not through OpenGL.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     SDL_ClearError();
     if (!start_video()) {
         const char* why = SDL_GetError();
@@ -148,7 +166,19 @@ bool SdlSystem::open() {
     SDL_SetWindowMinimumSize(window_, 320, 240);
 
     // No vsync: the common layer paces the frames.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    // OpenGL drawn by the CPU (no graphics card) costs several times what putting the finished picture
+    // into the window does; unless a renderer was asked for, use SDL's own software one then.
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (renderer_ && !(asked && *asked) && drawn_by_cpu(renderer_)) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        SDL_DestroyWindow(window_);  // a window made for OpenGL keeps its GL surface
+        window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) return no_display("window");
+        SDL_SetWindowMinimumSize(window_, 320, 240);
+    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return no_display("renderer");
     SDL_RendererInfo info;
@@ -156,8 +186,6 @@ bool SdlSystem::open() {
         max_texture_w_ = info.max_texture_width;
         max_texture_h_ = info.max_texture_height;
     }
-    targets_ = SDL_RenderTargetSupported(renderer_);
-    if (!make_textures()) return no_display("textures");
 
     SDL_StopTextInput();  // the game reads key positions, not typed text
 
@@ -174,40 +202,34 @@ bool SdlSystem::open() {
     return true;
 }
 
-bool SdlSystem::make_textures() {
-    graphics_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen_width,
-                                  screen_height);
-    text_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, text_w, text_h);
-    if (!graphics_ || !text_) return false;
-    SDL_SetTextureScaleMode(graphics_, SDL_ScaleModeNearest);
-    SDL_SetTextureScaleMode(text_, SDL_ScaleModeNearest);
-    SDL_UpdateTexture(graphics_, nullptr, graphics_pixels_.data(), screen_width * 4);
-    SDL_UpdateTexture(text_, nullptr, text_pixels_.data(), text_w * 4);
-    return true;
-}
-
-void SdlSystem::drop_textures() {
-    for (SDL_Texture** t : {&graphics_, &text_, &upscaled_}) {
-        if (*t) SDL_DestroyTexture(*t);
-        *t = nullptr;
-    }
-    upscaled_w_ = upscaled_h_ = 0;
+void SdlSystem::drop_texture() {
+    if (picture_) SDL_DestroyTexture(picture_);
+    picture_ = nullptr;
+    window_w_ = window_h_ = 0;  // the next picture makes a new plan and texture
 }
 
 void SdlSystem::show_graphics(const uint8_t* screen, const uint8_t* dac) {
     std::array<uint32_t, dac_entries> argb;
     for (int i = 0; i < dac_entries; ++i) argb[i] = rgb6_to_argb(dac[3 * i], dac[3 * i + 1], dac[3 * i + 2]);
-    bool same = shown_ == Shown::graphics;
-    for (std::size_t i = 0; i < page_bytes; ++i) {
-        const uint32_t c = argb[screen[i]];
-        same = same && graphics_pixels_[i] == c;
-        graphics_pixels_[i] = c;
+    // The rows that differ from what the window shows (waits re-show an unchanged page many times a second).
+    int first = shown_ == Shown::graphics ? screen_height : 0, last = shown_ == Shown::graphics ? -1 : screen_height - 1;
+    for (int y = 0; y < screen_height; ++y) {
+        uint32_t* row = graphics_pixels_.data() + y * screen_width;
+        const uint8_t* in = screen + y * screen_width;
+        bool changed = false;
+        for (int x = 0; x < screen_width; ++x) {
+            const uint32_t c = argb[in[x]];
+            changed |= row[x] != c;
+            row[x] = c;
+        }
+        if (changed) {
+            first = std::min(first, y);
+            last = y;
+        }
     }
-    // The window already shows this picture (waits re-show an unchanged page many times a second).
-    if (same) return;
-    SDL_UpdateTexture(graphics_, nullptr, graphics_pixels_.data(), screen_width * 4);
+    if (first > last) return;
     shown_ = Shown::graphics;
-    present(graphics_, screen_width, screen_height);
+    present(graphics_pixels_.data(), screen_width, screen_height, first, last);
 }
 
 void SdlSystem::show_text(const uint16_t* cells, int cursor_x, int cursor_y) {
@@ -221,7 +243,7 @@ void SdlSystem::show_text(const uint16_t* cells, int cursor_x, int cursor_y) {
     cursor_on_ = cursor_on;
     shown_ = Shown::text;
     draw_text();
-    present(text_, text_w, text_h);
+    present(text_pixels_.data(), text_w, text_h, 0, text_h - 1);
 }
 
 void SdlSystem::draw_text() {
@@ -239,55 +261,57 @@ void SdlSystem::draw_text() {
             }
         }
     }
-    SDL_UpdateTexture(text_, nullptr, text_pixels_.data(), text_w * 4);
 }
 
 void SdlSystem::redraw() {
-    if (shown_ == Shown::graphics) present(graphics_, screen_width, screen_height);
-    else if (shown_ == Shown::text) present(text_, text_w, text_h);
+    if (shown_ == Shown::graphics) present(graphics_pixels_.data(), screen_width, screen_height, 0, -1);
+    else if (shown_ == Shown::text) present(text_pixels_.data(), text_w, text_h, 0, -1);
 }
 
-void SdlSystem::present(SDL_Texture* source, int w, int h) {
+// Shows a source picture whose rows first..last changed since it was last shown (none: the window only
+// needs drawing again).
+void SdlSystem::present(const uint32_t* source, int w, int h, int first_row, int last_row) {
     int out_w = 0, out_h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &out_w, &out_h) != 0 || out_w <= 0 || out_h <= 0) return;
 
-    // Where the picture goes: 4:3 as on the monitor (or the source's own shape), centred, black around it.
-    const int shape_w = aspect_4_3_ ? 4 : w, shape_h = aspect_4_3_ ? 3 : h;
-    SDL_Rect dst;
-    if (int64_t(out_w) * shape_h > int64_t(out_h) * shape_w) {
-        dst.h = out_h;
-        dst.w = int(int64_t(out_h) * shape_w / shape_h);
-    } else {
-        dst.w = out_w;
-        dst.h = int(int64_t(out_w) * shape_h / shape_w);
+    const ScalePlan& plan = scaler_.plan();
+    if (!picture_ || out_w != window_w_ || out_h != window_h_ || plan.src_w != w || plan.src_h != h) {
+        // A renderer with a texture size limit gets the largest picture it holds, stretched to its place.
+        const int cap_w = max_texture_w_ > 0 ? std::min(out_w, max_texture_w_) : out_w;
+        const int cap_h = max_texture_h_ > 0 ? std::min(out_h, max_texture_h_) : out_h;
+        ScalePlan fresh = plan_scale(w, h, cap_w, cap_h, scale_mode_);
+        if (fresh.out_w <= 0) return;
+        if (picture_) SDL_DestroyTexture(picture_);
+        picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fresh.out_w,
+                                     fresh.out_h);
+        if (!picture_) return;
+        if (cap_w == out_w && cap_h == out_h) {
+            picture_place_ = {fresh.out_x, fresh.out_y, fresh.out_w, fresh.out_h};
+            SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);  // copied pixel for pixel
+        } else {
+            const ScalePlan place = plan_scale(w, h, out_w, out_h, ScaleMode::sharp);
+            picture_place_ = {place.out_x, place.out_y, place.out_w, place.out_h};
+            SDL_SetTextureScaleMode(picture_, SDL_ScaleModeLinear);
+        }
+        scaler_.set_plan(std::move(fresh));
+        window_w_ = out_w;
+        window_h_ = out_h;
+        first_row = 0;
+        last_row = h - 1;
     }
-    dst.x = (out_w - dst.w) / 2;
-    dst.y = (out_h - dst.h) / 2;
 
-    // Whole multiples at least as large as the picture's place, within what the renderer can hold.
-    int sx = std::max(1, (dst.w + w - 1) / w), sy = std::max(1, (dst.h + h - 1) / h);
-    if (max_texture_w_ > 0) sx = std::max(1, std::min(sx, max_texture_w_ / w));
-    if (max_texture_h_ > 0) sy = std::max(1, std::min(sy, max_texture_h_ / h));
-
-    SDL_Texture* shown = source;
-    if (targets_ && (sx > 1 || sy > 1)) {
-        if (!upscaled_ || upscaled_w_ != w * sx || upscaled_h_ != h * sy) {
-            if (upscaled_) SDL_DestroyTexture(upscaled_);
-            upscaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w * sx,
-                                          h * sy);
-            upscaled_w_ = upscaled_ ? w * sx : 0;
-            upscaled_h_ = upscaled_ ? h * sy : 0;
-            if (upscaled_) SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
-        }
-        if (upscaled_ && SDL_SetRenderTarget(renderer_, upscaled_) == 0) {
-            SDL_RenderCopy(renderer_, source, nullptr, nullptr);
-            shown = upscaled_;
-        }
-        SDL_SetRenderTarget(renderer_, nullptr);
+    int out_first = 0, out_last = 0;
+    if (first_row <= last_row && scaler_.rows_for(first_row, last_row, out_first, out_last)) {
+        const SDL_Rect rows = {0, out_first, scaler_.plan().out_w, out_last - out_first + 1};
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(picture_, &rows, &pixels, &pitch) != 0) return;
+        scaler_.scale(source, first_row, last_row, static_cast<uint32_t*>(pixels), pitch / 4);
+        SDL_UnlockTexture(picture_);
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, shown, nullptr, &dst);
+    SDL_RenderCopy(renderer_, picture_, nullptr, &picture_place_);
     SDL_RenderPresent(renderer_);
 }
 
@@ -342,14 +366,8 @@ void SdlSystem::pump_events() {
                 }
                 break;
             case SDL_RENDER_TARGETS_RESET:
-                if (upscaled_) SDL_DestroyTexture(upscaled_);
-                upscaled_ = nullptr;
-                upscaled_w_ = upscaled_h_ = 0;
-                redraw();
-                break;
             case SDL_RENDER_DEVICE_RESET:
-                drop_textures();
-                make_textures();
+                drop_texture();
                 redraw();
                 break;
             case SDL_JOYDEVICEADDED:
@@ -371,7 +389,7 @@ void SdlSystem::pump_events() {
         if (on != cursor_on_) {
             cursor_on_ = on;
             draw_text();
-            present(text_, text_w, text_h);
+            present(text_pixels_.data(), text_w, text_h, 0, text_h - 1);
         }
     }
 }
