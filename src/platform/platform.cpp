@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <new>
 #include <thread>
 #include <vector>
@@ -178,6 +179,46 @@ bool save_screenshot(const std::string& path) {
     std::vector<uint8_t> rgba(4 * page_bytes);
     indexed_to_rgba(page1.data(), page_bytes, dac_rgb.data(), rgba.data());
     return write_png(path, screen_width, screen_height, rgba.data());
+}
+
+std::string take_screenshot() {
+    namespace fs = std::filesystem;
+    if (mode_byte != mode_13h) return {};  // the text screens are not pictures
+    // Relative paths in XDG variables are to be ignored, as an unset one.
+    fs::path folder;
+    const char* pictures = std::getenv("XDG_PICTURES_DIR");
+    const char* home = std::getenv("HOME");
+    if (pictures && pictures[0] == '/') {
+        folder = pictures;
+    } else if (home && home[0] == '/') {
+        folder = fs::path(home) / "Pictures";
+    } else {
+        std::fprintf(stderr, "zmarlo: no folder for screenshots (neither XDG_PICTURES_DIR nor HOME is set)\n");
+        return {};
+    }
+    folder /= "zmarlo";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "zmarlo: cannot make %s: %s\n", folder.c_str(), ec.message().c_str());
+        return {};
+    }
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "zmarlo-%Y%m%d-%H%M%S", &local);
+    // Several in one second get -2, -3, ...
+    fs::path file = folder / (std::string(stamp) + ".png");
+    for (int n = 2; fs::exists(file, ec) && n < 1000; ++n)
+        file = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+    if (fs::exists(file, ec) || !save_screenshot(file.string())) {
+        std::fprintf(stderr, "zmarlo: cannot write %s\n", file.c_str());
+        return {};
+    }
+    std::printf("Screenshot saved to %s\n", file.c_str());
+    std::fflush(stdout);
+    return file.string();
 }
 
 // ---------------------------------------------------------------------------------------------------------

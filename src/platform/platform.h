@@ -61,8 +61,12 @@ void wait_retrace();      // returns at the start of the next retrace of the emu
 void present();           // end of a game frame: show page 1, then wait for the next frame slot
 void set_frame_rate(int fps);  // 0 runs unpaced
 int frame_rate();
-// Writes what is shown now (page 1 through the DAC, or the text console) as a PNG.
+// Writes what is shown now (page 1 through the DAC, brightness and all) as a 320 x 200 PNG.
 bool save_screenshot(const std::string& path);
+// The screenshot key: saves the picture under a new timestamped name in the user's pictures folder
+// ($XDG_PICTURES_DIR, else ~/Pictures, then zmarlo/) and says where on standard output, or why not on
+// standard error. The game goes on either way. Returns the file written, empty when none.
+std::string take_screenshot();
 
 // ---------------------------------------------------------------------------------------------------------
 // Text console, 80 x 25, echoed to standard output.

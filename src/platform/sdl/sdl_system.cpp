@@ -86,7 +86,7 @@ private:
     ConsoleFont font_;
     std::array<uint32_t, 16> text_argb_{};
 
-    // Keys whose press went to the window (Alt+Enter), so their release does not reach the game either.
+    // Keys whose press went to the window (Alt+Enter, F12), so their release does not reach the game either.
     std::array<bool, SDL_NUM_SCANCODES> swallowed_{};
 
     SDL_Joystick* joystick_ = nullptr;
@@ -329,6 +329,12 @@ void SdlSystem::key_event(const SDL_KeyboardEvent& key) {
     if (key.type == SDL_KEYDOWN) {
         if (enter && (key.keysym.mod & KMOD_ALT)) {
             if (!key.repeat) toggle_fullscreen();
+            swallowed_[sc] = true;
+            return;
+        }
+        // The screenshot key is the window's, never the game's.
+        if (sc == SDL_SCANCODE_F12) {
+            if (!key.repeat) take_screenshot();
             swallowed_[sc] = true;
             return;
         }
