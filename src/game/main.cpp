@@ -8,6 +8,7 @@
 #include "game/options.h"
 #include "game/screen.h"
 #include "game/script.h"
+#include "game/settings.h"
 #include "game/setup.h"
 #include "platform/platform.h"
 
@@ -60,6 +61,16 @@ int main(int argc, char** argv) {
         std::fputs(game::usage(), stdout);
         return 0;
     }
+    // In a window the player's settings lie under the command line; headless runs never read them.
+    const std::string settings = opts.headless ? std::string() : game::settings_path();
+    bool have_settings = false;
+    if (!settings.empty()) {
+        game::options base;
+        std::vector<std::string> warnings;
+        have_settings = game::load_settings(settings, base, warnings);
+        for (const auto& w : warnings) std::fprintf(stderr, "zmarlo: %s\n", w.c_str());
+        if (!game::parse_options(argc, argv, opts, error, base)) return fail(error, true);
+    }
 
     std::vector<game::script_event> events;
     if (!opts.script.empty()) {
@@ -73,7 +84,15 @@ int main(int argc, char** argv) {
         if (!control.trace) return fail("cannot write " + opts.trace, false);
     }
 
-    if (!platform::init(opts.headless ? platform::Backend::headless : platform::Backend::sdl)) return 1;
+    platform::WindowSettings window;
+    window.fullscreen = opts.fullscreen;
+    window.width = opts.window_w;
+    window.height = opts.window_h;
+    window.scaling = opts.scaling;
+    if (!platform::init(opts.headless ? platform::Backend::headless : platform::Backend::sdl, window)) return 1;
+    // The first time the game runs in a window, the player gets a settings file to edit.
+    if (!settings.empty() && !have_settings && !game::write_default_settings(settings, error))
+        std::fprintf(stderr, "zmarlo: %s\n", error.c_str());
     platform::set_frame_rate(opts.fps);
     platform::set_data_dir(opts.data_dir);
     // The trace is complete however the run ends: this handler runs last.

@@ -21,7 +21,8 @@ bool parse_number(std::string_view text, T& value, T low, T high) {
 
 const char* usage() {
     return "usage: zmarlo [--headless] [--skip-intro] [--seed N] [--script FILE] [--trace FILE]\n"
-           "              [--frames N] [--screenshot F:FILE.png]... [--fps N] [--data DIR] [--help]\n"
+           "              [--frames N] [--screenshot F:FILE.png]... [--fps N] [--data DIR]\n"
+           "              [--fullscreen] [--window WxH] [--scaling sharp|whole] [--help]\n"
            "  --headless           no window and no sound\n"
            "  --skip-intro         no intro screens, joystick question or title sequence\n"
            "  --seed N             random seed instead of the clock (0 to 4294967295)\n"
@@ -31,11 +32,14 @@ const char* usage() {
            "  --screenshot F:FILE  write the screen as PNG after frame F (repeatable)\n"
            "  --fps N              frames a second (default 35; 0 runs unpaced)\n"
            "  --data DIR           where the game files are (default: the current directory)\n"
+           "  --fullscreen         start in full screen\n"
+           "  --window WxH         start in a window of this size\n"
+           "  --scaling MODE       sharp (4:3, the default) or whole (whole multiples only)\n"
            "  --help               this text\n";
 }
 
-bool parse_options(int argc, const char* const* argv, options& out, std::string& error) {
-    out = options{};
+bool parse_options(int argc, const char* const* argv, options& out, std::string& error, const options& base) {
+    out = base;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&](std::string_view& v) {
@@ -99,6 +103,27 @@ bool parse_options(int argc, const char* const* argv, options& out, std::string&
                 return false;
             }
             out.data_dir = v;
+        } else if (arg == "--fullscreen") {
+            out.fullscreen = true;
+        } else if (arg == "--window") {
+            if (!value(v)) return false;
+            const auto x = v.find('x');
+            if (x == std::string_view::npos || !parse_number<int>(v.substr(0, x), out.window_w, 320, 16384) ||
+                !parse_number<int>(v.substr(x + 1), out.window_h, 240, 16384)) {
+                error = "--window wants WIDTHxHEIGHT of at least 320x240, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.fullscreen = false;
+        } else if (arg == "--scaling") {
+            if (!value(v)) return false;
+            if (v == "sharp") {
+                out.scaling = platform::ScaleMode::sharp;
+            } else if (v == "whole") {
+                out.scaling = platform::ScaleMode::whole;
+            } else {
+                error = "--scaling wants sharp or whole, not '" + std::string(v) + "'";
+                return false;
+            }
         } else {
             error = "unknown option '" + std::string(arg) + "'";
             return false;

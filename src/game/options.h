@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace game {
 
 struct screenshot_request {
@@ -24,10 +26,16 @@ struct options {
     std::vector<screenshot_request> screenshots;
     int fps = 35;
     std::string data_dir;  // empty: the current directory
+    bool nosound = false;
+    bool fullscreen = false;
+    int window_w = 0, window_h = 0;  // 0: the platform's choice
+    platform::ScaleMode scaling = platform::ScaleMode::sharp;
 };
 
-// Fills out from the arguments; false with a one-line reason when they are not understood.
-bool parse_options(int argc, const char* const* argv, options& out, std::string& error);
+// Fills out from the arguments over base (the defaults, or the settings file's); false with a one-line
+// reason when they are not understood.
+bool parse_options(int argc, const char* const* argv, options& out, std::string& error,
+                   const options& base = {});
 const char* usage();
 
 }  // namespace game

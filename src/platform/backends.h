@@ -9,6 +9,6 @@ namespace platform {
 
 std::unique_ptr<System> make_headless_system();
 // Null, with one line on standard error, when there is no display to open.
-std::unique_ptr<System> make_sdl_system();
+std::unique_ptr<System> make_sdl_system(const WindowSettings& window);
 
 }  // namespace platform

@@ -98,8 +98,8 @@ void on_new_failure() { out_of_memory(); }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
-bool init(Backend kind) {
-    backend = kind == Backend::sdl ? make_sdl_system() : make_headless_system();
+bool init(Backend kind, const WindowSettings& window) {
+    backend = kind == Backend::sdl ? make_sdl_system(window) : make_headless_system();
     if (!backend) return false;
     std::set_new_handler(on_new_failure);
     page1.fill(0);

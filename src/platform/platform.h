@@ -41,10 +41,20 @@ public:
     }
 };
 
+// How the picture fills the window: sharp 4:3 (whole multiples, then smoothed to its place) or whole
+// multiples only.
+enum class ScaleMode { sharp, whole };
+
+struct WindowSettings {
+    bool fullscreen = false;
+    int width = 0, height = 0;  // 0: 1280 x 960, or the largest 4:3 size that fits the desktop
+    ScaleMode scaling = ScaleMode::sharp;
+};
+
 // Starts the platform on a backend. The SDL backend returns false (and says why in one line on standard
 // error) when there is no display to open.
 enum class Backend { sdl, headless };
-bool init(Backend backend);
+bool init(Backend backend, const WindowSettings& window = {});
 void shutdown();
 System& sys();
 bool is_headless();

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform {
+#include "platform/platform.h"
 
-enum class ScaleMode { sharp, whole };
+namespace platform {
 
 // Where one output column (or row) takes its colour from: source pixel a, blended with pixel b by
 // weight_b / 256. weight_b 0 is a plain copy of a.

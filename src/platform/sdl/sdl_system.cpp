@@ -1,10 +1,13 @@
 // The real machine: one resizable window that shows either the 320 x 200 graphics page or the 80 x 25 text
 // console, the host keyboard as set-1 bytes, and a joystick on the game-port scale.
 //
-// Both pictures are shown as a VGA monitor shows them: stretched to 4:3 and letterboxed in the window,
-// scaled on the CPU (platform/scaler.h) into one texture of their size in the window, so the renderer only
-// copies it. Without a graphics card that copy is most of the cost, so a picture that has not changed is
-// not sent again, and of one that has, only the rows that changed are rescaled and uploaded.
+// Both pictures are shown as a VGA monitor shows them: stretched to 4:3 and letterboxed in the window. To
+// keep pixels sharp without uneven columns, the picture is blown up by whole multiples (nearest neighbour)
+// to at least its place in the window, then smoothly scaled down to it. A graphics card does that in two
+// draws from a small texture. Without one, OpenGL drawn by the CPU costs several times what SDL's software
+// renderer does, so the software renderer is taken and the picture is scaled on the CPU
+// (platform/scaler.h) into a texture of its size in the window, which is only copied. Either way a picture
+// that has not changed is not sent again, and of one that has, only the changed rows are.
 #include <SDL.h>
 
 #include <algorithm>
@@ -50,7 +53,7 @@ enum class Shown { nothing, graphics, text };
 class SdlSystem final : public System {
 public:
     ~SdlSystem() override;
-    bool open();
+    bool open(const WindowSettings& settings);
 
     void show_graphics(const uint8_t* screen, const uint8_t* dac_rgb6) override;
     void show_text(const uint16_t* cells, int cursor_x, int cursor_y) override;
@@ -69,10 +72,16 @@ private:
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* picture_ = nullptr;  // the scaled picture, its size in the window
+    void present_scaled_by_cpu(const uint32_t* source, int w, int h, int first_row, int last_row);
+    void present_scaled_by_renderer(const uint32_t* source, int w, int h, int first_row, int last_row);
+
+    bool cpu_scaling_ = false;         // the software renderer: scaled here, copied by SDL
+    SDL_Texture* picture_ = nullptr;   // CPU: the scaled picture, its size in the window; else the source
+    SDL_Texture* upscaled_ = nullptr;  // renderer: whole multiple of the source, smoothed to its place
+    int upscaled_w_ = 0, upscaled_h_ = 0;
     SDL_Rect picture_place_{};
-    Scaler scaler_;
-    int window_w_ = 0, window_h_ = 0;  // what the scaler's plan was made for
+    Scaler scaler_;                    // its plan also places the picture for the renderer's scaling
+    int window_w_ = 0, window_h_ = 0;  // what the plan was made for
     ScaleMode scale_mode_ = ScaleMode::sharp;
     int max_texture_w_ = 0, max_texture_h_ = 0;
 
@@ -132,7 +141,8 @@ SdlSystem::~SdlSystem() {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
-bool SdlSystem::open() {
+bool SdlSystem::open(const WindowSettings& settings) {
+    scale_mode_ = settings.scaling;
     auto no_display = [](const char* what) {
         std::fprintf(stderr, "zmarlo: no display to open (%s: %s)\n", what, SDL_GetError());
         return false;
@@ -151,19 +161,25 @@ bool SdlSystem::open() {
     }
 
     // 1280 x 960, or the largest 4:3 size that fits a smaller desktop.
+    // The size asked for (1280 x 960 by default), shrunk to fit a smaller desktop with its shape kept.
     int w = default_window_w, h = default_window_h;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-        const int fit_w = std::min(usable.w, usable.h * 4 / 3);
-        if (fit_w < w) {
-            w = std::max(fit_w, 320);
-            h = w * 3 / 4;
-        }
+    if (settings.width > 0 && settings.height > 0) {
+        w = std::max(settings.width, 320);
+        h = std::max(settings.height, 240);
     }
-    window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+        (w > usable.w || h > usable.h)) {
+        const double shrink = std::min(double(usable.w) / w, double(usable.h) / h);
+        w = std::max(int(w * shrink), 320);
+        h = std::max(int(h * shrink), 240);
+    }
+    const Uint32 window_flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, window_flags);
     if (!window_) return no_display("window");
     SDL_SetWindowMinimumSize(window_, 320, 240);
+    if (settings.fullscreen) SDL_ShowCursor(SDL_DISABLE);
 
     // No vsync: the common layer paces the frames.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -174,8 +190,7 @@ bool SdlSystem::open() {
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
         SDL_DestroyWindow(window_);  // a window made for OpenGL keeps its GL surface
-        window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, window_flags);
         if (!window_) return no_display("window");
         SDL_SetWindowMinimumSize(window_, 320, 240);
     }
@@ -185,6 +200,7 @@ bool SdlSystem::open() {
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         max_texture_w_ = info.max_texture_width;
         max_texture_h_ = info.max_texture_height;
+        cpu_scaling_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
 
     SDL_StopTextInput();  // the game reads key positions, not typed text
@@ -203,9 +219,12 @@ bool SdlSystem::open() {
 }
 
 void SdlSystem::drop_texture() {
-    if (picture_) SDL_DestroyTexture(picture_);
-    picture_ = nullptr;
-    window_w_ = window_h_ = 0;  // the next picture makes a new plan and texture
+    for (SDL_Texture** t : {&picture_, &upscaled_}) {
+        if (*t) SDL_DestroyTexture(*t);
+        *t = nullptr;
+    }
+    upscaled_w_ = upscaled_h_ = 0;
+    window_w_ = window_h_ = 0;  // the next picture makes a new plan and textures
 }
 
 void SdlSystem::show_graphics(const uint8_t* screen, const uint8_t* dac) {
@@ -271,6 +290,65 @@ void SdlSystem::redraw() {
 // Shows a source picture whose rows first..last changed since it was last shown (none: the window only
 // needs drawing again).
 void SdlSystem::present(const uint32_t* source, int w, int h, int first_row, int last_row) {
+    if (cpu_scaling_) present_scaled_by_cpu(source, w, h, first_row, last_row);
+    else present_scaled_by_renderer(source, w, h, first_row, last_row);
+}
+
+void SdlSystem::present_scaled_by_renderer(const uint32_t* source, int w, int h, int first_row, int last_row) {
+    int out_w = 0, out_h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &out_w, &out_h) != 0 || out_w <= 0 || out_h <= 0) return;
+    const ScalePlan& plan = scaler_.plan();
+    if (!picture_ || out_w != window_w_ || out_h != window_h_ || plan.src_w != w || plan.src_h != h) {
+        ScalePlan fresh = plan_scale(w, h, out_w, out_h, scale_mode_);
+        if (fresh.out_w <= 0) return;
+        if (!picture_ || plan.src_w != w || plan.src_h != h) {
+            if (picture_) SDL_DestroyTexture(picture_);
+            picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+            if (!picture_) return;
+            SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+        }
+        picture_place_ = {fresh.out_x, fresh.out_y, fresh.out_w, fresh.out_h};
+        scaler_.set_plan(std::move(fresh));
+        window_w_ = out_w;
+        window_h_ = out_h;
+        first_row = 0;
+        last_row = h - 1;
+    }
+    if (first_row <= last_row) {
+        const SDL_Rect rows = {0, first_row, w, last_row - first_row + 1};
+        SDL_UpdateTexture(picture_, &rows, source + first_row * w, w * 4);
+    }
+
+    // Whole multiples at least as large as the picture's place, within what the renderer can hold; the
+    // whole-multiples mode is one nearest-neighbour draw.
+    const SDL_Rect& dst = picture_place_;
+    int sx = std::max(1, (dst.w + w - 1) / w), sy = std::max(1, (dst.h + h - 1) / h);
+    if (max_texture_w_ > 0) sx = std::max(1, std::min(sx, max_texture_w_ / w));
+    if (max_texture_h_ > 0) sy = std::max(1, std::min(sy, max_texture_h_ / h));
+    SDL_Texture* shown = picture_;
+    const bool exact = dst.w % w == 0 && dst.h % h == 0;
+    if (!exact && (sx > 1 || sy > 1) && SDL_RenderTargetSupported(renderer_)) {
+        if (!upscaled_ || upscaled_w_ != w * sx || upscaled_h_ != h * sy) {
+            if (upscaled_) SDL_DestroyTexture(upscaled_);
+            upscaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w * sx,
+                                          h * sy);
+            upscaled_w_ = upscaled_ ? w * sx : 0;
+            upscaled_h_ = upscaled_ ? h * sy : 0;
+            if (upscaled_) SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
+        }
+        if (upscaled_ && SDL_SetRenderTarget(renderer_, upscaled_) == 0) {
+            SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+            shown = upscaled_;
+        }
+        SDL_SetRenderTarget(renderer_, nullptr);
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, shown, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlSystem::present_scaled_by_cpu(const uint32_t* source, int w, int h, int first_row, int last_row) {
     int out_w = 0, out_h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &out_w, &out_h) != 0 || out_w <= 0 || out_h <= 0) return;
 
@@ -420,9 +498,9 @@ void SdlSystem::read_game_port(uint16_t& x, uint16_t& y, bool& button1, bool& bu
 
 }  // namespace
 
-std::unique_ptr<System> make_sdl_system() {
+std::unique_ptr<System> make_sdl_system(const WindowSettings& window) {
     auto system = std::make_unique<SdlSystem>();
-    if (!system->open()) return nullptr;
+    if (!system->open(window)) return nullptr;
     return system;
 }
 
