@@ -3,16 +3,20 @@
 # make run    builds and starts the game in build/data
 # make test   builds and runs every test, then again under AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench  runs the benchmarks
+# make install  installs the game under PREFIX (default /usr/local), DESTDIR respected
+# make package  builds a Debian package into build/
 # make measure-cpu  the game's CPU share in paced play, per SDL renderer (a window on a virtual display)
 
 PACKAGES := build-essential cmake pkg-config clang libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev imagemagick ffmpeg sox console-setup-linux
+            libbenchmark-dev imagemagick ffmpeg sox console-setup-linux \
+            dpkg-dev desktop-file-utils appstream man-db
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test test-plain test-asan bench measure-cpu clean
+.PHONY: all deps configure build run test test-plain test-asan bench measure-cpu install package clean
 
 all: build
 
@@ -46,6 +50,12 @@ test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 
 bench: build
 	$(BUILD)/zmarlo_bench
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 measure-cpu: build
 	@command -v Xvfb >/dev/null || $(SUDO) apt-get install -y -q xvfb

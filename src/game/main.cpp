@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     if (!settings.empty() && !have_settings && !game::write_default_settings(settings, error))
         std::fprintf(stderr, "zmarlo: %s\n", error.c_str());
     platform::set_frame_rate(opts.fps);
-    platform::set_data_dir(opts.data_dir);
+    platform::set_data_dir(game::choose_data_dir(opts.data_dir, game::program_dir(), ZM_DATA_FROM_PROGRAM));
     // The trace is complete however the run ends: this handler runs last.
     platform::add_exit_handler([] {
         if (control.trace) std::fclose(control.trace);

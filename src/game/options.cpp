@@ -1,6 +1,7 @@
 #include "game/options.h"
 
 #include <charconv>
+#include <filesystem>
 #include <string_view>
 
 namespace game {
@@ -130,6 +131,26 @@ bool parse_options(int argc, const char* const* argv, options& out, std::string&
         }
     }
     return true;
+}
+
+std::string choose_data_dir(const std::string& asked, const std::string& exe_dir,
+                            const std::string& installed_from_exe) {
+    namespace fs = std::filesystem;
+    if (!asked.empty()) return asked;
+    // The map is the one file the game cannot start without.
+    std::error_code ec;
+    if (fs::is_regular_file("zmarlo.gmp", ec)) return {};
+    if (!exe_dir.empty() && !installed_from_exe.empty()) {
+        const fs::path installed = (fs::path(exe_dir) / installed_from_exe).lexically_normal();
+        if (fs::is_regular_file(installed / "zmarlo.gmp", ec)) return installed.string();
+    }
+    return {};
+}
+
+std::string program_dir() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
 }
 
 }  // namespace game
