@@ -99,7 +99,11 @@ void on_new_failure() { out_of_memory(); }
 
 // ---------------------------------------------------------------------------------------------------------
 bool init(Backend kind, const WindowSettings& window) {
-    backend = kind == Backend::sdl ? make_sdl_system(window) : make_headless_system();
+    return init(kind == Backend::sdl ? make_sdl_system(window) : make_headless_system());
+}
+
+bool init(std::unique_ptr<System> system) {
+    backend = std::move(system);
     if (!backend) return false;
     std::set_new_handler(on_new_failure);
     page1.fill(0);
