@@ -22,6 +22,7 @@ bool parse_number(std::string_view text, T& value, T low, T high) {
 
 const char* usage() {
     return "usage: zmarlo [--headless] [--skip-intro] [--seed N] [--script FILE] [--trace FILE]\n"
+           "              [--record FILE] [--playdemo FILE] [--timedemo FILE]\n"
            "              [--frames N] [--screenshot F:FILE.png]... [--fps N] [--data DIR]\n"
            "              [--fullscreen] [--window WxH] [--scaling sharp|whole] [--help]\n"
            "  --headless           no window and no sound\n"
@@ -29,6 +30,9 @@ const char* usage() {
            "  --seed N             random seed instead of the clock (0 to 4294967295)\n"
            "  --script FILE        key events, one a line: FRAME down|up|tap KEY\n"
            "  --trace FILE         one line of player state per frame\n"
+           "  --record FILE        write a demo of the game from its first play frame\n"
+           "  --playdemo FILE      replay a demo\n"
+           "  --timedemo FILE      replay a demo unpaced, then print frames, seconds and frames a second\n"
            "  --frames N           end after N frames, as the escape key would\n"
            "  --screenshot F:FILE  write the screen as PNG after frame F (repeatable)\n"
            "  --fps N              frames a second (default 35; 0 runs unpaced)\n"
@@ -72,6 +76,13 @@ bool parse_options(int argc, const char* const* argv, options& out, std::string&
         } else if (arg == "--trace") {
             if (!value(v)) return false;
             out.trace = v;
+        } else if (arg == "--record") {
+            if (!value(v)) return false;
+            out.record = v;
+        } else if (arg == "--playdemo" || arg == "--timedemo") {
+            if (!value(v)) return false;
+            out.playdemo = v;
+            out.timedemo = arg == "--timedemo";
         } else if (arg == "--frames") {
             if (!value(v)) return false;
             int64_t frames = 0;

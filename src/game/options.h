@@ -22,6 +22,9 @@ struct options {
     std::optional<uint32_t> seed;
     std::string script;
     std::string trace;
+    std::string record;    // write a demo of this run
+    std::string playdemo;  // replay a demo
+    bool timedemo = false; // replay it unpaced and say how fast it ran
     std::optional<int64_t> frames;
     std::vector<screenshot_request> screenshots;
     int fps = 35;

@@ -32,8 +32,82 @@ void send(platform::KeyCode key, bool make) {
 
 }  // namespace
 
-bool parse_script(std::string_view text, std::vector<script_event>& events, std::string& error) {
+namespace {
+
+template <typename T>
+bool whole_number(std::string_view w, T& value, int base = 10) {
+    T v{};
+    auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v, base);
+    if (w.empty() || ec != std::errc() || p != w.data() + w.size()) return false;
+    value = v;
+    return true;
+}
+
+// A header line; false with the reason when it is one but is wrong. Sets known when the first word is a
+// header word.
+bool header_line(const std::vector<std::string_view>& w, script_header& h, int line_number, bool& known,
+                 std::string& why) {
+    known = true;
+    const std::string_view word = w[0];
+    auto wants = [&](std::size_t count, const char* form) {
+        if (w.size() == count) return true;
+        why = std::string("expected ") + form;
+        return false;
+    };
+    if (word == "version") {
+        if (!wants(2, "version N")) return false;
+        if (!whole_number(w[1], h.version) || h.version < 1) return why = "bad version '" + std::string(w[1]) + "'", false;
+        if (h.version > demo_version)
+            return why = "demo version " + std::to_string(h.version) + " is newer than this game reads (" +
+                         std::to_string(demo_version) + ")",
+                   false;
+        h.version_line = line_number;
+    } else if (word == "seed") {
+        uint32_t seed = 0;
+        if (!wants(2, "seed N")) return false;
+        if (!whole_number(w[1], seed)) return why = "bad seed '" + std::string(w[1]) + "'", false;
+        h.seed = seed;
+    } else if (word == "map") {
+        uint32_t crc = 0;
+        if (!wants(2, "map XXXXXXXX")) return false;
+        if (w[1].size() != 8 || !whole_number(w[1], crc, 16))
+            return why = "bad map checksum '" + std::string(w[1]) + "' (8 hex digits)", false;
+        h.map = crc;
+        h.map_line = line_number;
+    } else if (word == "frames") {
+        int64_t frames = 0;
+        if (!wants(2, "frames N")) return false;
+        if (!whole_number(w[1], frames) || frames < 1) return why = "bad frame count '" + std::string(w[1]) + "'", false;
+        h.frames = frames;
+    } else if (word == "keyrepeat") {
+        if (!wants(2, "keyrepeat on|off")) return false;
+        if (w[1] != "on" && w[1] != "off") return why = "keyrepeat is on or off, not '" + std::string(w[1]) + "'", false;
+        h.keyrepeat = w[1] == "on";
+    } else if (word == "joystick") {
+        int joydo = 0;
+        int16_t jcx = 0, jcy = 0;
+        if (!wants(4, "joystick N JCX JCY")) return false;
+        if (!whole_number(w[1], joydo) || joydo < 0 || joydo > 2 || !whole_number(w[2], jcx) ||
+            !whole_number(w[3], jcy) || (joydo != 0 && (jcx <= 0 || jcy <= 0)))
+            return why = "bad joystick line (stick 0 to 2, calibration above 0)", false;
+        h.joystick_set = true;
+        h.joydo = static_cast<uint8_t>(joydo);
+        h.jcx = jcx;
+        h.jcy = jcy;
+    } else {
+        known = false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parse_script(std::string_view text, std::vector<script_event>& events, std::string& error,
+                  script_header* header) {
     events.clear();
+    script_header local;
+    script_header& h = header ? *header : local;
+    h = script_header{};
     int line_number = 0;
     while (!text.empty()) {
         ++line_number;
@@ -44,24 +118,59 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
         const auto w = words(line);
         if (w.empty()) continue;
         const std::string where = "line " + std::to_string(line_number) + ": ";
-        if (w.size() != 3) {
-            error = where + "expected FRAME down|up|tap KEY";
+        bool known = false;
+        std::string why;
+        if (!header_line(w, h, line_number, known, why)) {
+            error = where + why;
+            return false;
+        }
+        if (known) continue;
+        if (w.size() < 3) {
+            error = where + "expected FRAME down|up|tap|repeat KEY";
             return false;
         }
         script_event e;
-        auto [p, ec] = std::from_chars(w[0].data(), w[0].data() + w[0].size(), e.frame);
-        if (ec != std::errc() || p != w[0].data() + w[0].size() || e.frame < 0) {
+        if (!whole_number(w[0], e.frame) || e.frame < 0) {
             error = where + "bad frame number '" + std::string(w[0]) + "'";
             return false;
         }
-        if (w[1] == "down") {
+        const std::string_view action = w[1];
+        if (action == "byte") {
+            if (w.size() != 3 || w[2].size() != 2 || !whole_number(w[2], e.byte, 16)) {
+                error = where + "expected FRAME byte HH (two hex digits)";
+                return false;
+            }
+            e.action = key_action::byte;
+            events.push_back(e);
+            continue;
+        }
+        if (action == "stick") {
+            int b1 = 0, b2 = 0;
+            if (w.size() != 6 || !whole_number(w[2], e.stick.x) || !whole_number(w[3], e.stick.y) ||
+                !whole_number(w[4], b1) || !whole_number(w[5], b2) || b1 < 0 || b1 > 1 || b2 < 0 || b2 > 1) {
+                error = where + "expected FRAME stick X Y BUTTON1 BUTTON2 (readings, buttons 0 or 1)";
+                return false;
+            }
+            e.stick.button1 = b1 == 1;
+            e.stick.button2 = b2 == 1;
+            e.action = key_action::stick;
+            events.push_back(e);
+            continue;
+        }
+        if (w.size() != 3) {
+            error = where + "expected FRAME down|up|tap|repeat KEY";
+            return false;
+        }
+        if (action == "down") {
             e.action = key_action::down;
-        } else if (w[1] == "up") {
+        } else if (action == "up") {
             e.action = key_action::up;
-        } else if (w[1] == "tap") {
+        } else if (action == "tap") {
             e.action = key_action::tap;
+        } else if (action == "repeat") {
+            e.action = key_action::repeat;
         } else {
-            error = where + "unknown action '" + std::string(w[1]) + "' (down, up or tap)";
+            error = where + "unknown action '" + std::string(action) + "' (down, up, tap, repeat, byte or stick)";
             return false;
         }
         e.key = platform::key_by_name(w[2]);
@@ -76,7 +185,25 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
     return true;
 }
 
-script_player::script_player(std::vector<script_event> events) : events_(std::move(events)) {}
+bool check_demo(const script_header& h, int lines, std::string& error) {
+    const std::string after_end = "line " + std::to_string(lines + 1) + ": ";
+    if (h.version == 0) {
+        error = "line 1: not a demo (no 'version' line)";
+        return false;
+    }
+    if (!h.seed || !h.map || !h.joystick_set) {
+        error = after_end + "the demo has no " + std::string(!h.seed ? "seed" : !h.map ? "map" : "joystick") + " line";
+        return false;
+    }
+    if (!h.frames) {
+        error = after_end + "the demo has no 'frames' line (cut short?)";
+        return false;
+    }
+    return true;
+}
+
+script_player::script_player(std::vector<script_event> events, bool keyrepeat)
+    : events_(std::move(events)), keyrepeat_(keyrepeat) {}
 
 bool script_player::held(platform::KeyCode key) const {
     return std::any_of(held_.begin(), held_.end(), [&](auto k) { return same(k, key); });
@@ -99,7 +226,7 @@ void script_player::start_frame(int64_t frame) {
     for (auto key : tapped_) release(key);
     tapped_.clear();
     // The keyboard's own repeat of the key still held since an earlier frame.
-    if (repeating_.make != 0 && held(repeating_)) send(repeating_, true);
+    if (keyrepeat_ && repeating_.make != 0 && held(repeating_)) send(repeating_, true);
     // Events of frames already gone by (a script can name a frame inside a pause that never came) are
     // played at the first frame that comes.
     while (next_ < events_.size() && events_[next_].frame <= frame) {
@@ -111,9 +238,101 @@ void script_player::start_frame(int64_t frame) {
                 press(e.key);
                 tapped_.push_back(e.key);
                 break;
+            case key_action::repeat: send(e.key, true); break;
+            case key_action::byte: platform::feed_key_byte(e.byte); break;
+            case key_action::stick: stick_ = e.stick; break;
         }
     }
     platform::deliver_key_bytes();
+}
+
+std::string key_name(platform::KeyCode key) {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n = {"esc", "enter", "space", "backspace", "minus", "plus", "lshift", "rshift",
+                                      "up", "down", "left", "right"};
+        for (char c = '1'; c <= '9'; ++c) n.push_back(std::string("kp") + c);
+        for (char c : std::string_view("qwertyuiopasdfghjklzxcvbnm1234567890")) n.push_back(std::string(1, c));
+        for (int f = 1; f <= 10; ++f) n.push_back("f" + std::to_string(f));
+        return n;
+    }();
+    for (const auto& name : names)
+        if (same(platform::key_by_name(name), key)) return name;
+    return {};
+}
+
+bool demo_recorder::open(const std::string& path) {
+    file_ = std::fopen(path.c_str(), "w");
+    return file_ != nullptr;
+}
+
+void demo_recorder::header(uint32_t seed, uint32_t map, uint8_t joydo, int16_t jcx, int16_t jcy) {
+    if (!file_) return;
+    std::fprintf(file_,
+                 "# zmarlo demo: replay with zmarlo --playdemo FILE (or --script FILE)\n"
+                 "version %d\nseed %u\nmap %08x\njoystick %d %d %d\nkeyrepeat off\n",
+                 demo_version, seed, map, joydo, jcx, jcy);
+}
+
+void demo_recorder::line(int64_t frame, const std::string& what) {
+    if (file_) std::fprintf(file_, "%lld %s\n", static_cast<long long>(frame), what.c_str());
+}
+
+void demo_recorder::key_byte(int64_t frame, uint8_t byte) {
+    auto raw = [&](int64_t f, uint8_t b) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "byte %02x", b);
+        line(f, hex);
+    };
+    // A prefix not followed in its own frame by a key stands alone.
+    if (prefix_ && (byte == 0xE0 || frame != prefix_frame_)) {
+        raw(prefix_frame_, 0xE0);
+        prefix_ = false;
+    }
+    if (byte == 0xE0) {
+        prefix_ = true;
+        prefix_frame_ = frame;
+        return;
+    }
+    const bool extended = prefix_;
+    prefix_ = false;
+    const platform::KeyCode key{static_cast<uint8_t>(byte & 0x7F), extended};
+    const std::string name = key_name(key);
+    const bool is_held = std::any_of(held_.begin(), held_.end(), [&](auto k) { return same(k, key); });
+    const bool make = (byte & 0x80) == 0;
+    if (!name.empty() && make) {
+        line(frame, (is_held ? "repeat " : "down ") + name);
+        if (!is_held) held_.push_back(key);
+    } else if (!name.empty() && is_held) {
+        line(frame, "up " + name);
+        std::erase_if(held_, [&](auto k) { return same(k, key); });
+    } else {
+        // No name, or the release of a key pressed before the demo began: the bytes as they came.
+        if (extended) raw(frame, 0xE0);
+        raw(frame, byte);
+    }
+}
+
+void demo_recorder::stick(int64_t frame, const platform::GamePort& port) {
+    if (have_stick_ && port.x == stick_.x && port.y == stick_.y && port.button1 == stick_.button1 &&
+        port.button2 == stick_.button2)
+        return;
+    have_stick_ = true;
+    stick_ = port;
+    line(frame, "stick " + std::to_string(port.x) + " " + std::to_string(port.y) + " " +
+                    (port.button1 ? "1" : "0") + " " + (port.button2 ? "1" : "0"));
+}
+
+void demo_recorder::finish(int64_t frames) {
+    if (!file_) return;
+    if (prefix_) {
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "byte %02x", 0xE0);
+        line(prefix_frame_, hex);
+        prefix_ = false;
+    }
+    std::fprintf(file_, "frames %lld\n", static_cast<long long>(frames));
+    std::fclose(file_);
+    file_ = nullptr;
 }
 
 std::string trace_line(int64_t frame) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,22 +13,80 @@
 
 namespace game {
 
-enum class key_action { down, up, tap };
+// down, up, tap: a key pressed, released, or pressed for one frame. repeat: the keyboard repeats a held key's
+// make code. byte: one raw keyboard byte (a key without a name). stick: the joystick reading the game takes
+// from this frame on.
+enum class key_action { down, up, tap, repeat, byte, stick };
 
 struct script_event {
     int64_t frame = 0;
     key_action action = key_action::down;
     platform::KeyCode key;
+    uint8_t byte = 0;
+    platform::GamePort stick;
 };
 
-// Reads "FRAME down|up|tap KEY" lines ('#' starts a comment). False with "line N: reason" on a bad line.
-bool parse_script(std::string_view text, std::vector<script_event>& events, std::string& error);
+// The lines of a script that are not events; a demo has them all.
+//   version 1           a demo of this format (a newer version is refused)
+//   seed N              the random generator's state when the level is set up
+//   map XXXXXXXX        CRC-32 of zmarlo.gmp, in hex
+//   joystick N X Y      the stick in use (0: none) and its calibration JCX, JCY
+//   keyrepeat off       the script says every repeated make code itself
+//   frames N            how many frames the run lasts
+struct script_header {
+    int version = 0;
+    int version_line = 0, map_line = 0;
+    std::optional<uint32_t> seed;
+    std::optional<uint32_t> map;
+    std::optional<int64_t> frames;
+    bool keyrepeat = true;
+    bool joystick_set = false;
+    uint8_t joydo = 0;
+    int16_t jcx = 0, jcy = 0;
+};
+constexpr int demo_version = 1;
+
+// Reads "FRAME down|up|tap|repeat KEY", "FRAME byte HH" and "FRAME stick X Y B1 B2" lines and the header
+// lines above ('#' starts a comment). False with "line N: reason" on a bad line.
+bool parse_script(std::string_view text, std::vector<script_event>& events, std::string& error,
+                  script_header* header = nullptr);
+// A demo must say what it is and have everything a replay needs: false with "line N: reason" when not.
+bool check_demo(const script_header& header, int lines, std::string& error);
+
+// The name of a key in scripts; empty when it has none.
+std::string key_name(platform::KeyCode key);
+
+// Writes a demo while the game runs: the bytes the keyboard decoder took and the joystick readings the game
+// took, by frame, as script lines. Keys are named where they have a name, with the script's own idea of a
+// held key, so a replay sends the very same bytes.
+class demo_recorder {
+public:
+    // Opens the file; false when it cannot be written. The header follows once the level is set up.
+    bool open(const std::string& path);
+    void header(uint32_t seed, uint32_t map, uint8_t joydo, int16_t jcx, int16_t jcy);
+    void key_byte(int64_t frame, uint8_t byte);
+    void stick(int64_t frame, const platform::GamePort& port);
+    // Writes the frame count and closes the file.
+    void finish(int64_t frames);
+    bool is_open() const { return file_ != nullptr; }
+
+private:
+    void line(int64_t frame, const std::string& what);
+    std::FILE* file_ = nullptr;
+    std::vector<platform::KeyCode> held_;
+    bool prefix_ = false;  // an E0h waits for the byte after it
+    int64_t prefix_frame_ = 0;
+    bool have_stick_ = false;
+    platform::GamePort stick_;
+};
 
 // Plays a script into the keyboard. A held key repeats its make code once a frame, as a keyboard's own
 // repeat does: only the key pressed last repeats, and its release stops the repeat.
 class script_player {
 public:
-    explicit script_player(std::vector<script_event> events);
+    explicit script_player(std::vector<script_event> events, bool keyrepeat = true);
+    // The joystick reading of the frame being played.
+    const platform::GamePort& stick() const { return stick_; }
     // Sends the bytes of frame F (breaks of last frame's taps, the repeat, then F's events in order) and
     // hands them to the decoder.
     void start_frame(int64_t frame);
@@ -41,6 +101,8 @@ private:
     std::vector<platform::KeyCode> held_;
     std::vector<platform::KeyCode> tapped_;  // released at the start of the next frame
     platform::KeyCode repeating_{};
+    bool keyrepeat_ = true;
+    platform::GamePort stick_;
 };
 
 // The trace line of a frame: frame=F VX=.. and so on, as the game state stands.

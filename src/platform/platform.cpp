@@ -68,6 +68,10 @@ bool echo = true;
 // Keyboard.
 KeyDecoder decoder = nullptr;
 std::deque<uint8_t> key_bytes;
+bool keys_held = false;
+std::function<void(uint8_t)> key_observer;
+std::function<GamePort()> port_source;
+std::function<void(const GamePort&)> port_observer;
 std::array<bool, 256> down_plain{}, down_extended{};
 
 // Ending.
@@ -116,6 +120,7 @@ bool init(std::unique_ptr<System> system) {
     start_time = Clock::now();
     quit_requested = false;
     key_bytes.clear();
+    keys_held = false;
     down_plain.fill(false);
     down_extended.fill(false);
     return true;
@@ -272,9 +277,28 @@ void deliver_key_bytes() {
     while (!key_bytes.empty()) {
         uint8_t b = key_bytes.front();
         key_bytes.pop_front();
+        if (key_observer) key_observer(b);
         if (decoder) decoder(b);
     }
 }
+
+void hold_key_bytes(bool held) { keys_held = held; }
+void discard_key_bytes() { key_bytes.clear(); }
+void set_key_observer(std::function<void(uint8_t)> observer) { key_observer = std::move(observer); }
+
+GamePort read_game_port() {
+    GamePort port;
+    if (port_source) {
+        port = port_source();
+    } else if (backend) {
+        backend->read_game_port(port.x, port.y, port.button1, port.button2);
+    }
+    if (port_observer) port_observer(port);
+    return port;
+}
+
+void set_game_port_source(std::function<GamePort()> source) { port_source = std::move(source); }
+void set_game_port_observer(std::function<void(const GamePort&)> observer) { port_observer = std::move(observer); }
 
 void host_key_down(uint8_t make, bool extended) {
     make &= 0x7F;
@@ -344,7 +368,7 @@ uint64_t milliseconds() { return now_us() / 1000; }
 
 void poll() {
     if (backend) backend->pump_events();
-    deliver_key_bytes();
+    if (!keys_held) deliver_key_bytes();
     if (quit_requested && !in_halt) {
         quit_requested = false;
         halt(0);

@@ -95,6 +95,12 @@ void install_key_decoder(KeyDecoder decoder);
 void remove_key_decoder();
 void feed_key_byte(uint8_t byte);        // queues a byte (backends, scripted runs)
 void deliver_key_bytes();                // hands the queued bytes to the decoder
+// Held, the bytes wait for deliver_key_bytes instead of going out at every poll: the game frame then takes
+// them all at its start, so a demo can give them back at the same point. Discarding drops what waits.
+void hold_key_bytes(bool held);
+void discard_key_bytes();
+// Sees every byte as it goes to the decoder (recording a demo); empty to stop.
+void set_key_observer(std::function<void(uint8_t)> observer);
 // Every key the host believes is down: released when the window loses focus, so nothing stays stuck.
 void host_key_down(uint8_t make, bool extended);
 void host_key_up(uint8_t make, bool extended);
@@ -105,6 +111,16 @@ struct KeyCode {
     bool extended = false;
 };
 KeyCode key_by_name(std::string_view name);
+
+// Game port: the joystick as the game reads it, through here rather than the backend, so that a demo can
+// record the readings (observer) and play them back (source, instead of the device).
+struct GamePort {
+    uint16_t x = 0, y = 0;
+    bool button1 = false, button2 = false;
+};
+GamePort read_game_port();
+void set_game_port_source(std::function<GamePort()> source);
+void set_game_port_observer(std::function<void(const GamePort&)> observer);
 
 // ---------------------------------------------------------------------------------------------------------
 // Clock.
@@ -170,5 +186,7 @@ private:
 
 // Whole-file helper for the asset tool and tests: false when it cannot be read.
 bool read_whole_file(const std::string& path, std::string& out);
+// CRC-32 (as zlib and PNG count it) of a file's bytes; false when it cannot be read.
+bool file_crc32(const std::string& path, uint32_t& crc);
 
 }  // namespace platform
