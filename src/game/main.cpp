@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
     if (!platform::init(opts.headless ? platform::Backend::headless : platform::Backend::sdl)) return 1;
     platform::set_frame_rate(opts.fps);
     platform::set_data_dir(opts.data_dir);
+    if (opts.nosound) platform::set_voice_device(platform::VoiceDevice::none);
     // The trace is complete however the run ends: this handler runs last.
     platform::add_exit_handler([] {
         if (control.trace) std::fclose(control.trace);
