@@ -14,6 +14,7 @@
 
 #include "dsound/dsound.h"
 #include "platform/platform.h"
+#include "platform/voice_blocks.h"
 #include "test_support.h"
 
 using namespace dsound;
@@ -335,6 +336,35 @@ TEST_F(Sound, SamplesAreNeverFreedOrRefilledWhileTheCardReadsThem) {
     EXPECT_EQ(STATUSWORD, 0);
     wait_ms(500);  // the card goes on asking for samples
     EXPECT_EQ(kinds().back(), K::stopped);
+}
+
+// The intro animation's voice, read from its sound frame as the animation player reads it, plays for as
+// long as it decodes.
+TEST_F(Sound, TheIntrosSoundFramePlaysThroughTSOUND) {
+    platform::File f;
+    ASSERT_EQ(f.open(std::string(ZM_DATA_DIR) + "/zmrlo.fls"), 0);
+    ASSERT_EQ(f.seek(128), 0);
+    TSOUND pvoc("");
+    ASSERT_TRUE(SCARDSETUP(0, 0));
+    for (;;) {
+        uint8_t header[16];
+        ASSERT_EQ(f.read_exact(header, 16), 0) << "no sound frame";
+        const int32_t size = header[0] | header[1] << 8 | header[2] << 16 | header[3] << 24;
+        if ((header[4] | header[5] << 8) != 0xFF03) {
+            ASSERT_EQ(f.seek(f.position() + size - 16), 0);
+            continue;
+        }
+        ASSERT_TRUE(pvoc.FILEVOC(f, size - 16));
+        break;
+    }
+    const auto sound = platform::decode_voice(std::span<const uint8_t>(pvoc.SBLK[0], static_cast<std::size_t>(pvoc.SIZE)));
+    ASSERT_GT(sound.samples.size(), 1000u);
+    const double length_us = 1e6 * static_cast<double>(sound.samples.size()) / sound.rate;
+    pvoc.PLAY();
+    for (int ms = 0; ms < 60000 && STATUSWORD != 0; ++ms) platform::idle();
+    EXPECT_EQ(STATUSWORD, 0);
+    ASSERT_EQ(kinds(), (std::vector{K::started, K::ended}));
+    EXPECT_NEAR(static_cast<double>(at(K::ended) - at(K::started)), length_us, 2000.0);
 }
 
 // The host's device plays from its own thread. SDL's dummy driver stands in for a sound card here.

@@ -95,9 +95,8 @@ int32_t VL(const std::string& H) {
     }
     if (!hex && !negative && v > 0x7FFFFFFFull) return 0;
     // Eight hex digits fill the whole long, sign bit included.
-    const auto magnitude = static_cast<int64_t>(hex ? static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v)))
-                                                    : static_cast<int64_t>(v));
-    return static_cast<int32_t>(negative ? -magnitude : magnitude);
+    const int64_t value = hex ? int64_t{static_cast<int32_t>(static_cast<uint32_t>(v))} : static_cast<int64_t>(v);
+    return static_cast<int32_t>(negative ? -value : value);
 }
 
 void VOCPARMS(uint16_t AD, uint8_t INTN) {
