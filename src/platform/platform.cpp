@@ -98,9 +98,11 @@ void on_new_failure() { out_of_memory(); }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
-bool init(Backend kind) {
+bool init(Backend kind) { return init(kind == Backend::sdl ? make_sdl_system() : make_headless_system()); }
+
+bool init(std::unique_ptr<System> system) {
     voice_shutdown();
-    backend = kind == Backend::sdl ? make_sdl_system() : make_headless_system();
+    backend = std::move(system);
     if (!backend) return false;
     std::set_new_handler(on_new_failure);
     page1.fill(0);
