@@ -52,4 +52,33 @@ void BM_PlayToFirstSample(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayToFirstSample)->Iterations(300)->Unit(benchmark::kMillisecond);
 
+// A minute of fire held at 35 frames a second: a new shot cuts off the last one every frame, and the
+// device must never be kept waiting. Late calls are those that came more than half a buffer late.
+void BM_FiringHeldForAMinute(benchmark::State& state) {
+    setenv("SDL_AUDIODRIVER", "disk", 0);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
+    platform::set_voice_device(platform::VoiceDevice::host);
+    if (!dsound::SCARDSETUP(0, 0)) {
+        state.SkipWithError("no audio device opens");
+        return;
+    }
+    dsound::TSOUND shot(std::string(ZM_DATA_DIR) + "/ghit.voc");
+    auto next = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        shot.PLAY();
+        next += std::chrono::microseconds(1000000 / 35);
+        std::this_thread::sleep_until(next);
+    }
+    const platform::voice_timing t = platform::voice_timing_stats();
+    const platform::voice_info info = platform::voice_state();
+    state.counters["buffer_ms"] = 1000.0 * info.device_buffer / info.device_rate;
+    state.counters["device_calls"] = static_cast<double>(t.callbacks);
+    state.counters["longest_gap_ms"] = t.callback_gap_max_ms;
+    state.counters["longest_fill_ms"] = t.callback_work_max_ms;
+    state.counters["late_callbacks"] = static_cast<double>(t.late_callbacks);
+    dsound::SCARDCLEANUP();
+    platform::set_voice_device(platform::VoiceDevice::automatic);
+}
+BENCHMARK(BM_FiringHeldForAMinute)->Iterations(35 * 60)->Unit(benchmark::kMillisecond);
+
 }  // namespace
