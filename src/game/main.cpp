@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zmarlo: %s\n", error.c_str());
     platform::set_frame_rate(opts.fps);
     platform::set_data_dir(game::choose_data_dir(opts.data_dir, game::program_dir(), ZM_DATA_FROM_PROGRAM));
+    if (opts.nosound) platform::set_voice_device(platform::VoiceDevice::none);
     // A demo recorded elsewhere would run on another level and go its own way: say so instead.
     uint32_t map_crc = 0;
     const bool have_map = platform::file_crc32(platform::data_path("zmarlo.gmp"), map_crc);
@@ -165,6 +166,15 @@ int main(int argc, char** argv) {
         control.finish();
         if (control.trace) std::fclose(control.trace);
         control.trace = nullptr;
+        if (control.opts.sound_stats) {
+            const platform::voice_timing t = platform::voice_timing_stats();
+            std::fprintf(stderr,
+                         "zmarlo: %llu sounds, PLAY to first sample %.2f ms mean, %.2f ms max; %llu device calls, "
+                         "longest gap %.2f ms, longest fill %.3f ms, %llu late\n",
+                         static_cast<unsigned long long>(t.voices), t.latency_mean_ms, t.latency_max_ms,
+                         static_cast<unsigned long long>(t.callbacks), t.callback_gap_max_ms, t.callback_work_max_ms,
+                         static_cast<unsigned long long>(t.late_callbacks));
+        }
     });
     game::skip_intro = opts.skip_intro;
     game::seed_override = opts.seed;

@@ -29,7 +29,8 @@ struct options {
     std::vector<screenshot_request> screenshots;
     int fps = 35;
     std::string data_dir;  // empty: the current directory
-    bool nosound = false;
+    bool nosound = false;  // no sound card: the game runs silent
+    bool sound_stats = false;  // at the end, how promptly the audio device was fed
     bool fullscreen = false;
     int window_w = 0, window_h = 0;  // 0: the platform's choice
     platform::ScaleMode scaling = platform::ScaleMode::sharp;

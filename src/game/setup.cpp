@@ -32,7 +32,8 @@ void INIT_MODULES() {
 
 void SETUP() {
     // 1. The two intro text screens, each ending in a key wait (not built yet).
-    // 2. SCARDSETUP(0, 0), and "Sound card not found" after the prompt when it fails (not built yet).
+    // 2. The card from the BLASTER setting; the message follows the prompt on its line.
+    if (!dsound::SCARDSETUP(0, 0)) platform::console_writeln("Sound card not found");
     // 3. SEARCHJOYSTICK (not built yet); JOYDO stays 0.
     vgakern::OPENMODE(3);
     RANDOMIZE_FROM(seed_override ? *seed_override : platform::bios_ticks());
