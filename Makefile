@@ -9,7 +9,7 @@
 
 PACKAGES := build-essential cmake pkg-config clang libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev \
             libbenchmark-dev imagemagick ffmpeg sox console-setup-linux \
-            dpkg-dev desktop-file-utils appstream man-db
+            dpkg-dev desktop-file-utils appstream
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 BUILD ?= build
