@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
 
     if (!platform::init(opts.headless ? platform::Backend::headless : platform::Backend::sdl)) return 1;
     platform::set_frame_rate(opts.fps);
+    if (control.script) platform::set_poll_hook([] { control.script->at_poll(platform::milliseconds()); });
     platform::set_data_dir(opts.data_dir);
     // The trace is complete however the run ends: this handler runs last.
     platform::add_exit_handler([] {

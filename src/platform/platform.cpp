@@ -10,6 +10,7 @@
 #include <ctime>
 #include <deque>
 #include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -76,6 +77,9 @@ bool quit_requested = false;
 bool in_halt = false;
 
 std::string data_dir;
+
+std::array<std::optional<GamePortStick>, 3> scripted_sticks;  // [1..2]
+std::function<void()> poll_hook;
 
 void show() {
     if (!backend) return;
@@ -286,19 +290,36 @@ KeyCode key_by_name(std::string_view name) {
 // ---------------------------------------------------------------------------------------------------------
 uint32_t bios_ticks() {
     if (is_headless()) return static_cast<uint32_t>(virtual_us * 182 / 10000000);
-    std::time_t t = std::time(nullptr);
+    // Ticks since local midnight, to the millisecond (a count by whole seconds would jump 18 at a time).
+    const auto wall = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(wall);
     std::tm local{};
     localtime_r(&t, &local);
-    uint32_t seconds = static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
-    return static_cast<uint32_t>(seconds * 1193180ull / 65536ull);
+    const auto ms_in_second =
+        std::chrono::duration_cast<std::chrono::milliseconds>(wall.time_since_epoch()).count() % 1000;
+    const uint64_t ms = static_cast<uint64_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 1000 +
+                        static_cast<uint64_t>(ms_in_second);
+    return static_cast<uint32_t>(ms * 1193180ull / 65536000ull);
 }
 
 uint32_t fine_clock() { return static_cast<uint32_t>(now_us() * 4661 / 1000000); }
+
+void sleep_until_fine_clock(uint32_t when) {
+    // `when` is taken as the nearer side of the clock's 32-bit turn: a reading already gone by returns at once.
+    const uint64_t now = now_us();
+    const uint64_t units = now * 4661 / 1000000;
+    const int32_t ahead = static_cast<int32_t>(when - static_cast<uint32_t>(units));
+    if (ahead > 0) sleep_until_us(((units + static_cast<uint64_t>(ahead)) * 1000000 + 4660) / 4661);
+    poll();
+}
+
+void set_poll_hook(std::function<void()> hook) { poll_hook = std::move(hook); }
 
 uint64_t milliseconds() { return now_us() / 1000; }
 
 void poll() {
     if (backend) backend->pump_events();
+    if (poll_hook) poll_hook();
     deliver_key_bytes();
     if (quit_requested && !in_halt) {
         quit_requested = false;
@@ -310,6 +331,23 @@ void idle() {
     poll();
     sleep_until_us(now_us() + 1000);
 }
+
+// ---------------------------------------------------------------------------------------------------------
+void System::read_game_port(int, GamePortStick& out) { out = {}; }
+
+GamePortStick read_game_port(int stick) {
+    GamePortStick out;
+    if (stick < 1 || stick > 2) return out;
+    if (scripted_sticks[stick]) return *scripted_sticks[stick];
+    if (backend) backend->read_game_port(stick, out);
+    return out;
+}
+
+void script_game_port(int stick, const GamePortStick& state) {
+    if (stick >= 1 && stick <= 2) scripted_sticks[stick] = state;
+}
+
+void release_scripted_game_port() { scripted_sticks.fill(std::nullopt); }
 
 // ---------------------------------------------------------------------------------------------------------
 void add_exit_handler(std::function<void()> handler) { exit_chain.push_back(std::move(handler)); }
