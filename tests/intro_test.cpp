@@ -273,3 +273,35 @@ TEST_F(Intro, AnAnimationCutShortStopsWith100AfterTheDisplayIsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptBeforePlay, TimedStickButtonAndQuitLines) {
+    std::vector<game::script_event> events;
+    std::string error;
+    ASSERT_TRUE(game::parse_script("@250 tap y\n3 stick 2 -32768 32767\n@5 stick 1 off\n"
+                                   "4 button 1 2 down\n@9 quit\n2 down a\n",
+                                   events, error))
+        << error;
+    ASSERT_EQ(events.size(), 6u);
+    // Frame events first in frame order, then the timed ones in time order.
+    EXPECT_EQ(events[0].action, game::key_action::down);
+    EXPECT_EQ(events[1].action, game::key_action::stick);
+    EXPECT_EQ(events[1].stick, 2);
+    EXPECT_EQ(events[1].x, -32768);
+    EXPECT_EQ(events[1].y, 32767);
+    EXPECT_EQ(events[2].action, game::key_action::button_down);
+    EXPECT_EQ(events[2].button, 2);
+    EXPECT_TRUE(events[3].timed);
+    EXPECT_EQ(events[3].action, game::key_action::unplug);
+    EXPECT_EQ(events[4].action, game::key_action::quit);
+    EXPECT_EQ(events[5].frame, 250);
+    const char* bad[] = {"@x tap a\n",      "@-1 tap a\n",          "1 stick 3 0 0\n",     "1 stick 1 0\n",
+                         "1 stick 1 0 40000\n", "1 button 1 3 down\n", "1 button 1 1 held\n", "1 quit now\n", "@\n"};
+    for (const char* text : bad) {
+        EXPECT_FALSE(game::parse_script(text, events, error)) << text;
+        EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
+    }
+}
+
+}  // namespace

@@ -214,8 +214,9 @@ void console_write(std::string_view text) {
 }
 
 void console_writeln(std::string_view text) {
-    console_write(text);
-    console_write("\n");
+    std::string line(text);
+    line += '\n';
+    console_write(line);  // one redraw for the line and its end
 }
 
 const uint16_t* console_cells() { return cells.data(); }
@@ -309,7 +310,18 @@ void sleep_until_fine_clock(uint32_t when) {
     const uint64_t now = now_us();
     const uint64_t units = now * 4661 / 1000000;
     const int32_t ahead = static_cast<int32_t>(when - static_cast<uint32_t>(units));
-    if (ahead > 0) sleep_until_us(((units + static_cast<uint64_t>(ahead)) * 1000000 + 4660) / 4661);
+    if (ahead > 0) {
+        const uint64_t when_us = ((units + static_cast<uint64_t>(ahead)) * 1000000 + 4660) / 4661;
+        if (is_headless()) {
+            sleep_until_us(when_us);
+        } else {
+            // A sleep wakes late by a fraction of a millisecond: sleep to just short of the reading, then
+            // yield until it comes, so a period measured on this clock keeps its length.
+            constexpr uint64_t spin_us = 1000;
+            if (when_us > spin_us) sleep_until_us(when_us - spin_us);
+            while (now_us() < when_us) std::this_thread::yield();
+        }
+    }
     poll();
 }
 
@@ -320,7 +332,14 @@ uint64_t milliseconds() { return now_us() / 1000; }
 void poll() {
     if (backend) backend->pump_events();
     if (poll_hook) poll_hook();
-    deliver_key_bytes();
+    // Up to the next key press only: a press and its release that came in together would otherwise reach
+    // the decoder at once, and a wait for a character would never see it. The rest waits for the next poll.
+    while (!key_bytes.empty()) {
+        const uint8_t b = key_bytes.front();
+        key_bytes.pop_front();
+        if (decoder) decoder(b);
+        if (b != 0xE0 && !(b & 0x80)) break;
+    }
     if (quit_requested && !in_halt) {
         quit_requested = false;
         halt(0);
