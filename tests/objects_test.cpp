@@ -333,25 +333,29 @@ TEST_F(Objects, DestroyedEnemiesScoreTheirPointsAndLeaveAfterTheirExplosion) {
     }
 }
 
-// A nake placed in the margin left of x 16 and hit before its first step, where the wrap to 1568 finds no
-// ground: its explosion still runs out, where it was hit.
-TEST_F(Objects, EnemyHitInTheMapMarginStillExplodesAndLeaves) {
-    for (const bool simmer : {false, true}) {
-        SCOPED_TRACE(simmer);
-        SetUp();
-        ground(11, 0, 97);  // nothing to stand on at x 1568
-        TNAKE* n = simmer ? nake_at<TSIMM>(5, 160, -3) : nake_at(5, 160, -3);
-        TSHOT shot;
-        POBJS self = &shot;
-        ASSERT_TRUE(n->CHECKHIT(6, 161, self));
-        int frames = 0;
-        while (NKBEG != nullptr && frames < 100) {
-            EXPECT_EQ(n->NX, 5);
-            frame();
-            ++frames;
+// A nake or simmer placed in the margin left of x 16 and hit before its first step: it wraps to x 1568 and
+// explodes there when the ground there is walkable; where it is not, it is put back every frame and its
+// explosion still runs out where it was hit.
+TEST_F(Objects, EnemyHitInTheMapMarginExplodesAcrossTheMapOrWhereItWas) {
+    for (const bool simmer : {false, true})
+        for (const bool far_ground : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "simmer " << simmer << " far ground " << far_ground);
+            SetUp();
+            ground(11, 0, far_ground ? 99 : 97);
+            TNAKE* n = simmer ? nake_at<TSIMM>(5, 160, -3) : nake_at(5, 160, -3);
+            TSHOT shot;
+            POBJS self = &shot;
+            ASSERT_TRUE(n->CHECKHIT(6, 161, self));
+            int frames = 0;
+            while (NKBEG != nullptr && frames < 100) {
+                frame();
+                ++frames;
+                if (NKBEG != nullptr) {
+                    EXPECT_EQ(n->NX, far_ground ? 1568 : 5);
+                }
+            }
+            EXPECT_EQ(frames, 15);
         }
-        EXPECT_EQ(frames, 15);
-    }
 }
 
 // ----- nakes and simmers -----------------------------------------------------------------------------------

@@ -1,7 +1,10 @@
 // The player's movement, the terrain tests, brightness and the frame loop, run on a small level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,7 +76,8 @@ protected:
     }
 
     // Runs the frame loop with a script until escape or `limit` frames; the trace lines in their order.
-    static std::vector<std::string> run(const std::string& script, int64_t limit = 1000) {
+    static std::vector<std::string> run(const std::string& script, int64_t limit = 1000,
+                                        const std::function<void()>& at_end = {}) {
         std::vector<script_event> events;
         std::string error;
         EXPECT_TRUE(parse_script(script, events, error)) << error;
@@ -86,6 +90,7 @@ protected:
             player.start_frame(begun++);
         };
         FRAMEHOOKS.end = [&] {
+            if (at_end) at_end();
             trace.push_back(trace_line(open.back()) + " STX=" + std::to_string(STX));
             open.pop_back();
             return begun >= limit;
@@ -403,6 +408,40 @@ TEST_F(Level, PauseHoldsTheExplosionButNotBrightnessOrStrobe) {
     EXPECT_EQ(flips, (std::vector<int>{1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 4, 5, 6}));
     EXPECT_EQ(blv, (std::vector<int>{0, 0, 0, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2}));
     for (std::size_t i = 3; i <= 8; ++i) EXPECT_NE(stx[i], stx[i - 1]) << "pause line " << i;
+}
+
+// What a frame draws is what that frame shows: at the end of every frame, game and pause frames alike, the
+// display shows page 1 and the DAC as they stand, the strobe and a brightness step of the frame included.
+TEST_F(Level, EveryFrameShowsWhatItDrew) {
+    struct Watcher final : platform::System {
+        std::vector<uint8_t> screen, dac;
+        int shown = 0;
+        void show_graphics(const uint8_t* s, const uint8_t* d) override {
+            screen.assign(s, s + platform::page_bytes);
+            dac.assign(d, d + 3 * platform::dac_entries);
+            ++shown;
+        }
+        void show_text(const uint16_t*, int, int) override {}
+        void pump_events() override {}
+        bool headless() const override { return true; }
+    };
+    auto owned = std::make_unique<Watcher>();
+    Watcher* watcher = owned.get();
+    ASSERT_TRUE(platform::init(std::move(owned)));
+    platform::set_video_mode(platform::mode_13h);
+    int frames = 0;
+    run("2 tap p\n4 down plus\n6 up plus\n8 tap p\n12 tap esc\n", 1000, [&] {
+        ++frames;
+        ASSERT_GT(watcher->shown, 0);
+        EXPECT_TRUE(std::equal(watcher->screen.begin(), watcher->screen.end(), platform::screen()))
+            << "frame " << frames << " shows a picture other than page 1";
+        EXPECT_TRUE(std::equal(watcher->dac.begin(), watcher->dac.end(), platform::dac()))
+            << "frame " << frames << " shows other colours than the DAC's";
+    });
+    EXPECT_EQ(frames, 13);
+    ASSERT_TRUE(platform::init(platform::Backend::headless));
+    platform::set_halt_throws(true);
+    platform::set_console_echo(false);
 }
 
 TEST_F(Level, EscapeHeldThroughThePauseEndsTheGame) {

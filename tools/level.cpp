@@ -178,22 +178,27 @@ Canvas chain() {
     return t;
 }
 
+// A rider's position snaps to a multiple of 16 and his sprite starts 9 pixels left of it, so his body is
+// centred about 4.5 pixels into a shaft cell: the cage's light beam is centred there and the posts stand
+// between two riders, at 11 to 13.
 Canvas shaft() {
     Canvas t(16, 16);
     for (int y = 0; y < 16; ++y) {
-        t.set(0, y, STEEL.at(4));
-        t.set(1, y, STEEL.at(11));
-        t.set(2, y, STEEL.at(6));
-        t.set(13, y, STEEL.at(9));
-        t.set(14, y, STEEL.at(5));
-        t.set(15, y, STEEL.at(2));
-        // the lift beam: a faint column of light between the rails
-        for (int x = 4; x < 12; ++x)
-            if ((x + y * 3) % 7 == 0 || ((x == 6 || x == 9) && y % 2 == 0)) t.set(x, y, TEAL.at(x == 6 || x == 9 ? 3 : 2));
+        t.set(11, y, STEEL.at(4));
+        t.set(12, y, STEEL.at(11));
+        t.set(13, y, STEEL.at(6));
+        // the lift beam: a faint column of light around the rider
+        for (int x = -2; x < 12 - 1; ++x) {
+            const int px = (x + 16) % 16;
+            if (px >= 11 && px <= 13) continue;
+            if ((x + y * 3) % 7 == 0 || ((x == 1 || x == 8) && y % 2 == 0))
+                t.set(px, y, TEAL.at(x == 1 || x == 8 ? 3 : 2));
+        }
     }
     for (int y : {4, 12}) {
-        t.set(1, y, STEEL.at(14));
-        t.set(14, y, STEEL.at(12));
+        t.set(12, y, STEEL.at(14));
+        t.set(10, y, STEEL.at(9));  // a rung bracket on each side of the post
+        t.set(14, y, STEEL.at(9));
     }
     return t;
 }

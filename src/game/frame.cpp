@@ -38,6 +38,7 @@ void GETKEY() {
         if (MYMORPH) MYMORPH->DRAWMAP(PLAYER.VX, PLAYER.VY, GPIC);
         UPDATE();
         oopobjs::CLEANKILL_LIST(KILL, NKBEG, NKEND);
+        platform::present();
         const bool run_over = frame_ends();
         if (keyboard::ESC || run_over) break;
     }
@@ -79,6 +80,8 @@ void DIT() {
     UPDATE();
     STROBE();
     BRIGHTCHECK();
+    // Shown once the strobe and the brightness of this frame are in.
+    platform::present();
     if (frame_ends()) platform::halt(0);
 }
 

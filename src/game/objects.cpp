@@ -329,22 +329,19 @@ void TNAKE::CALCITEMOBJECT() {
         NX = I16(NX + NDX);
         NY = I16(NY + NDY);
     }
-    // An exploding one stays where it was hit: one placed at the map's very edge and hit before its
-    // first step would otherwise be wrapped and turned back every frame, its explosion counter reset each
-    // time, and it would burn there for ever.
-    if (!EXPLO) {
-        if (NX < 16)
-            NX = 1568;
-        else if (NX > 1568)
-            NX = 16;
-        // Where the ground ends it stays put and turns around.
-        if (!CANWALK(NX, NY)) {
-            NX = OX;
-            NDX = I16(-NDX);
-            TRN = true;
-            NRX = I16(-NRX);
-            FLP = NRX < 0 ? 15 : 0;
-        }
+    if (NX < 16)
+        NX = 1568;
+    else if (NX > 1568)
+        NX = 16;
+    // Where the ground ends it stays put and turns around.
+    if (!CANWALK(NX, NY)) {
+        NX = OX;
+        NDX = I16(-NDX);
+        TRN = true;
+        NRX = I16(-NRX);
+        // An exploding one keeps its count: one hit in the margin, with no ground across the map, is put
+        // back and turned every frame, and a reset here would restart its explosion for ever.
+        if (!EXPLO) FLP = NRX < 0 ? 15 : 0;
     }
     if (!EXPLO) CHECKPLAYERTOUCH();
     if (EXPLO) {

@@ -44,7 +44,6 @@ void UPDATE() {
     }
     vgakern::FASTWMATTE(13, 20, 300, 147, vgakern::PAGES[2], vgakern::PAGES[1]);
     PAGE1STUFF();
-    platform::present();
 }
 
 void PAGE1STUFF() {

@@ -101,8 +101,10 @@ void on_new_failure() { out_of_memory(); }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
-bool init(Backend kind) {
-    backend = kind == Backend::sdl ? make_sdl_system() : make_headless_system();
+bool init(Backend kind) { return init(kind == Backend::sdl ? make_sdl_system() : make_headless_system()); }
+
+bool init(std::unique_ptr<System> system) {
+    backend = std::move(system);
     if (!backend) return false;
     std::set_new_handler(on_new_failure);
     page1.fill(0);

@@ -55,6 +55,7 @@ void release_scripted_game_port();
 // error) when there is no display to open.
 enum class Backend { sdl, headless };
 bool init(Backend backend);
+bool init(std::unique_ptr<System> backend);  // a backend of the caller's own (tests that watch the display)
 void shutdown();
 System& sys();
 bool is_headless();
