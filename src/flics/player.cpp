@@ -65,7 +65,11 @@ void NEXTFRAME(platform::File& FIL) {
 
 }  // namespace
 
-void INIT_FLICS() { EVERY_FRAME = DEF_FRAMEHNDL; }
+void INIT_FLICS() {
+    EVERY_FRAME = DEF_FRAMEHNDL;
+    // A program that ends inside a playback lets go of the animation's sample before the sound shuts down.
+    platform::add_exit_handler([] { PVOC.reset(); });
+}
 
 void DEF_FRAMEHNDL(int32_t, int32_t, int32_t, bool& FQUIT) { FQUIT = false; }
 

@@ -20,9 +20,9 @@ uint16_t timer_reads(int16_t axis) {
     return static_cast<uint16_t>(1 + (static_cast<int32_t>(axis) + 32768) * span / 65535);
 }
 
-}  // namespace
-
-uint8_t PORT_201H(uint16_t elapsed) {
+// The game port byte as the sticks stand `elapsed` reads after a write: bits 0-3 the axis timers (1 while
+// running), bits 4-7 the buttons (0 while pressed).
+uint8_t port_byte(uint16_t elapsed) {
     uint8_t port = 0xFF;
     for (int n = 0; n < 2; ++n) {
         const platform::GamePortStick s = platform::read_game_port(n + 1);
@@ -34,6 +34,8 @@ uint8_t PORT_201H(uint16_t elapsed) {
     }
     return port;
 }
+
+}  // namespace
 
 void JOYSTKPOS(uint8_t N, int16_t& X, int16_t& Y) {
     // The count of reads with the axis bit up, taken from the timer's length instead of JOYMAXCT reads.
@@ -52,12 +54,12 @@ void JOYSTKPOS(uint8_t N, int16_t& X, int16_t& Y) {
 
 bool JOYSTKBTN(uint8_t N, uint8_t NU) {
     if (N > 1 || NU < 1 || NU > 2) return false;
-    return (PORT_201H(0) & BMASK[N + 1][NU]) == 0;
+    return (port_byte(0) & BMASK[N + 1][NU]) == 0;
 }
 
 bool JOYTHERE() {
     // The write starts the timers; after the delay a connected stick's timers have run out.
-    return PORT_201H(JOYMAXCT) != 0xFF;
+    return port_byte(JOYMAXCT) != 0xFF;
 }
 
 bool JOY1THERE() {

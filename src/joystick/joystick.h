@@ -30,8 +30,4 @@ bool JOY1THERE();
 // The BIOS timer ticks since midnight.
 int32_t GETCLKTICKS();
 
-// The game port byte as the sticks stand now: bits 0-3 the axis timers started by a write (1 while running),
-// bits 4-7 the buttons (0 while pressed). `elapsed` counts the reads since the write.
-uint8_t PORT_201H(uint16_t elapsed);
-
 }  // namespace joystick
