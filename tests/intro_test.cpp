@@ -305,3 +305,27 @@ TEST(ScriptBeforePlay, TimedStickButtonAndQuitLines) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> decoded;
+void record_byte(uint8_t b) { decoded.push_back(b); }
+
+TEST(KeyBytes, APressAndItsReleaseInOnePollReachTheDecoderAtTwoPolls) {
+    platform::install_key_decoder(record_byte);
+    decoded.clear();
+    // A quick tap: the release waits for the next poll, so a key wait sees the character.
+    for (uint8_t b : {0x39, 0xB9, 0x1E}) platform::feed_key_byte(b);
+    platform::poll();
+    EXPECT_EQ(decoded, (std::vector<uint8_t>{0x39}));
+    platform::poll();
+    EXPECT_EQ(decoded, (std::vector<uint8_t>{0x39, 0xB9, 0x1E}));
+    // A held key's repeats, and a press without its release, all go at once.
+    decoded.clear();
+    for (uint8_t b : {0x1E, 0x1E, 0xE0, 0x4D, 0x1E}) platform::feed_key_byte(b);
+    platform::poll();
+    EXPECT_EQ(decoded, (std::vector<uint8_t>{0x1E, 0x1E, 0xE0, 0x4D, 0x1E}));
+    platform::install_key_decoder(keyboard::NEWKEYPROC);
+}
+
+}  // namespace

@@ -334,13 +334,15 @@ uint64_t milliseconds() { return now_us() / 1000; }
 void poll() {
     if (backend) backend->pump_events();
     if (poll_hook) poll_hook();
-    // Up to the next key press only: a press and its release that came in together would otherwise reach
-    // the decoder at once, and a wait for a character would never see it. The rest waits for the next poll.
+    // A press whose release came in with it ends this poll's bytes: given both at once, a wait for a
+    // character would never see the key. The release and what follows it wait for the next poll.
     while (!key_bytes.empty()) {
         const uint8_t b = key_bytes.front();
         key_bytes.pop_front();
         if (decoder) decoder(b);
-        if (b != 0xE0 && !(b & 0x80)) break;
+        if (b != 0xE0 && !(b & 0x80) &&
+            std::find(key_bytes.begin(), key_bytes.end(), static_cast<uint8_t>(b | 0x80)) != key_bytes.end())
+            break;
     }
     if (quit_requested && !in_halt) {
         quit_requested = false;
