@@ -37,7 +37,7 @@ void INIT_MODULES() {
 
 void SETUP() {
     if (!skip_intro) INTRO_SCREENS();
-    // The card's settings come from the environment. The message continues the last prompt's line.
+    // The card from the BLASTER setting; the message follows the prompt on its line.
     if (!dsound::SCARDSETUP(0, 0)) platform::console_writeln("Sound card not found");
     if (!skip_intro) SEARCHJOYSTICK();
     vgakern::OPENMODE(3);
