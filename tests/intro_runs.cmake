@@ -14,10 +14,11 @@ endif()
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 
-# The whole start twice: the same text on standard output, the same trace; the pad walks right in play.
+# The whole start twice without a sound card: the same text on standard output, the same trace; the pad
+# walks right in play.
 foreach(pass a b)
   execute_process(
-    COMMAND ${GAME} --headless --seed 7 --fps 0 --data ${DATA} --script ${SCRIPTS}/intro.txt
+    COMMAND ${GAME} --headless --nosound --seed 7 --fps 0 --data ${DATA} --script ${SCRIPTS}/intro.txt
             --trace ${OUT}/trace_${pass}.txt --frames 60
     RESULT_VARIABLE rc OUTPUT_FILE ${OUT}/stdout_${pass}.txt ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
@@ -42,6 +43,14 @@ set(vx_before ${CMAKE_MATCH_1})
 string(REGEX MATCH " VX=([0-9]+)" m "${after}")
 if(NOT CMAKE_MATCH_1 GREATER vx_before)
   message(FATAL_ERROR "the stick pushed right did not walk the player right:\n${before}\n${after}")
+endif()
+
+# With the headless card the question follows the prompt on its own line.
+execute_process(
+  COMMAND ${GAME} --headless --seed 7 --fps 0 --data ${DATA} --script ${SCRIPTS}/intro.txt --frames 1
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "\nPress a key[.]\nUse Joystick[?] [(]Y/N[)]\nMove joystick 1 to bottom-right")
+  message(FATAL_ERROR "intro run with a card: exit ${rc}\n${out}\n${err}")
 endif()
 
 # The window closed at a text screen, the question, the calibration, the title fade and the animation:

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dsound/dsound.h"
 #include "flics/flics.h"
 #include "game/frame.h"
 #include "game/hooks.h"
@@ -65,6 +66,7 @@ protected:
         CLEAROBJECTS();
         RESET_STATE();
         platform::set_data_dir("");
+        platform::set_voice_device(platform::VoiceDevice::automatic);
     }
     // Plays a script of timed events (times from now); `watch` runs at every poll with the time from now.
     void drive(const std::string& text, std::function<void(uint64_t)> watch = {}) {
@@ -197,6 +199,7 @@ TEST_F(Intro, JoystickQuestionAndCalibration) {
 
 TEST_F(Intro, TheWholeStartWithAGamepadThenWalkingRight) {
     platform::set_data_dir(ZM_DATA_DIR);
+    platform::set_voice_device(platform::VoiceDevice::none);
     // From 100 ms on: the joystick's calibration at start takes up to one tick of the clock.
     drive("@100 stick 1 0 0\n@110 tap space\n@120 tap space\n@130 tap y\n@140 stick 1 32767 32767\n"
           "@141 button 1 1 down\n@145 button 1 1 up\n@150 stick 1 -32768 -32768\n@151 button 1 2 down\n"
@@ -225,6 +228,17 @@ TEST_F(Intro, TheWholeStartWithAGamepadThenWalkingRight) {
     SETIPKEYS();
     for (int d = 1; d <= 9; ++d) EXPECT_EQ(IP[d], d == 7) << d;
     EXPECT_FALSE(FIREW);
+}
+
+TEST_F(Intro, WithASoundCardTheQuestionFollowsThePrompt) {
+    platform::set_data_dir(ZM_DATA_DIR);
+    drive("@100 stick 2 0 0\n@110 tap space\n@120 tap space\n@130 tap n\n");
+    INIT_MODULES();
+    SETUP();
+    EXPECT_TRUE(dsound::SCARDHERE);
+    EXPECT_EQ(row(17), "Press a key.");
+    EXPECT_EQ(row(18), "Use Joystick? (Y/N)");
+    EXPECT_EQ(JOYDO, 0);
 }
 
 TEST_F(Intro, ClosingTheWindowAtAnyWaitEndsWithCode0) {
