@@ -31,10 +31,13 @@ TEST(Demo, RecordedBytesPlayBackTheSameInTheSameFrames) {
     const std::string path = dir / "d.dem";
     game::demo_recorder rec;
     ASSERT_TRUE(rec.open(path));
-    rec.header(1234, 0xDEADBEEF, 0, 0, 0);
+    rec.header(1234, 0xDEADBEEF, 0, 0, 0, 5000);
     for (auto [frame, byte] : recorded) rec.key_byte(frame, byte);
-    rec.stick(3, {500, 20, true, false});
-    rec.stick(4, {500, 20, true, false});  // unchanged: not written again
+    const platform::GamePortStick pushed{true, 500, -20, true, false};
+    rec.stick(2, 1, {});      // nothing plugged in: as a replay starts, nothing written
+    rec.stick(3, 1, pushed);
+    rec.stick(4, 1, pushed);  // unchanged: not written again
+    rec.stick(7, 1, {});      // pulled out
     rec.finish(11);
 
     std::string text, error;
@@ -51,20 +54,26 @@ TEST(Demo, RecordedBytesPlayBackTheSameInTheSameFrames) {
     EXPECT_NE(text.find("0 down kp6\n"), std::string::npos) << "named keys stay readable";
     EXPECT_NE(text.find("1 repeat kp6\n"), std::string::npos);
     EXPECT_NE(text.find("2 down up\n"), std::string::npos);
-    EXPECT_NE(text.find("3 stick 500 20 1 0\n"), std::string::npos);
+    EXPECT_NE(text.find("3 stick 1 500 -20\n3 button 1 1 down\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("7 stick 1 off\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("2 stick"), std::string::npos);
     EXPECT_EQ(text.find("4 stick"), std::string::npos);
+    EXPECT_EQ(header.joymaxct, 5000);
 
     played.clear();
     platform::install_key_decoder(take);
     game::script_player player(std::move(events), header.keyrepeat);
     for (playing_frame = 0; playing_frame <= 10; ++playing_frame) {
         player.start_frame(playing_frame);
-        if (playing_frame == 3) {
-            EXPECT_EQ(player.stick().x, 500);
-            EXPECT_TRUE(player.stick().button1);
+        const platform::GamePortStick s = platform::read_game_port(1);
+        if (playing_frame >= 3 && playing_frame < 7) {
+            EXPECT_TRUE(s.connected && s.x == 500 && s.y == -20 && s.button1 && !s.button2) << playing_frame;
+        } else if (playing_frame >= 7) {
+            EXPECT_FALSE(s.connected);
         }
     }
     platform::remove_key_decoder();
+    platform::release_scripted_game_port();
     EXPECT_EQ(played, recorded);
 }
 
@@ -78,9 +87,9 @@ TEST(Demo, AHeaderThatIsWrongOrMissingNamesItsLine) {
         {"# c\nmap 123\n", "line 2: bad map checksum"},
         {"frames 0\n", "line 1: bad frame count"},
         {"keyrepeat maybe\n", "line 1: keyrepeat is on or off"},
-        {"joystick 1 0 5\n", "line 1: bad joystick line"},
+        {"joystick 1 0 5 5000\n", "line 1: bad joystick line"},
+        {"joystick 0 0 0\n", "line 1: expected joystick N JCX JCY JOYMAXCT"},
         {"3 byte 1G\n", "line 1: expected FRAME byte HH"},
-        {"3 stick 1 2 3 0\n", "line 1: expected FRAME stick"},
         {"3 hold space\n", "line 1: unknown action 'hold'"},
     };
     for (const auto& c : cases) {
@@ -96,8 +105,8 @@ TEST(Demo, AHeaderThatIsWrongOrMissingNamesItsLine) {
         const char* error;
     } missing[] = {
         {"0 down right\n", "line 1: not a demo"},
-        {"version 1\nmap 00000000\njoystick 0 0 0\nframes 5\n", "line 5: the demo has no seed line"},
-        {"version 1\nseed 1\nmap 00000000\njoystick 0 0 0\n0 tap p\n", "line 6: the demo has no 'frames' line"},
+        {"version 1\nmap 00000000\njoystick 0 0 0 5000\nframes 5\n", "line 5: the demo has no seed line"},
+        {"version 1\nseed 1\nmap 00000000\njoystick 0 0 0 5000\n0 tap p\n", "line 6: the demo has no 'frames' line"},
     };
     for (const auto& c : missing) {
         std::vector<game::script_event> events;

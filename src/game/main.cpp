@@ -15,6 +15,7 @@
 #include "game/settings.h"
 #include "game/setup.h"
 #include "game/state.h"
+#include "joystick/joystick.h"
 #include "platform/platform.h"
 
 namespace {
@@ -46,7 +47,7 @@ struct run_control {
         if (demo) platform::discard_key_bytes();
         // The keys of the frame reach the game all at once at its start.
         if (script) script->start_frame(frame);
-        else platform::deliver_key_bytes();
+        else platform::deliver_key_bytes_of_a_poll();
     }
 
     void first_play_frame() {
@@ -55,9 +56,8 @@ struct run_control {
         if (recorder.is_open()) {
             platform::set_key_observer([this](uint8_t b) { recorder.key_byte(open_frames.back(), b); });
             platform::set_game_port_observer(
-                [this](const platform::GamePort& p) { recorder.stick(open_frames.back(), p); });
+                [this](int n, const platform::GamePortStick& s) { recorder.stick(open_frames.back(), n, s); });
         }
-        if (script && header.version > 0) platform::set_game_port_source([this] { return script->stick(); });
     }
 
     bool end() {
@@ -80,7 +80,6 @@ struct run_control {
     void finish() {
         platform::set_key_observer({});
         platform::set_game_port_observer({});
-        platform::set_game_port_source({});
         recorder.finish(frames_ended);
         if (opts.timedemo && frames_begun > 0) {
             const double seconds =
@@ -149,6 +148,7 @@ int main(int argc, char** argv) {
     if (!settings.empty() && !have_settings && !game::write_default_settings(settings, error))
         std::fprintf(stderr, "zmarlo: %s\n", error.c_str());
     platform::set_frame_rate(opts.fps);
+    if (control.script) platform::set_poll_hook([] { control.script->at_poll(platform::milliseconds()); });
     platform::set_data_dir(game::choose_data_dir(opts.data_dir, game::program_dir(), ZM_DATA_FROM_PROGRAM));
     if (opts.nosound) platform::set_voice_device(platform::VoiceDevice::none);
     // A demo recorded elsewhere would run on another level and go its own way: say so instead.
@@ -189,8 +189,14 @@ int main(int argc, char** argv) {
         game::JOYDO = control.header.joydo;
         game::JCX = control.header.jcx;
         game::JCY = control.header.jcy;
+        joystick::JOYMAXCT = control.header.joymaxct;
     }
-    control.recorder.header(game::RANDSEED, map_crc, game::JOYDO, game::JCX, game::JCY);
+    if (control.demo) {
+        // The sticks are the demo's: nothing plugged in until it says so, whatever this machine has.
+        platform::script_game_port(1, {});
+        platform::script_game_port(2, {});
+    }
+    control.recorder.header(game::RANDSEED, map_crc, game::JOYDO, game::JCX, game::JCY, joystick::JOYMAXCT);
     game::SETPARMS();
     game::PRINTSCORE();
     game::GETKEY();

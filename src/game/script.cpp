@@ -30,10 +30,6 @@ void send(platform::KeyCode key, bool make) {
     platform::feed_key_byte(make ? key.make : static_cast<uint8_t>(key.make | 0x80));
 }
 
-}  // namespace
-
-namespace {
-
 template <typename T>
 bool whole_number(std::string_view w, T& value, int base = 10) {
     T v{};
@@ -61,7 +57,6 @@ bool header_line(const std::vector<std::string_view>& w, script_header& h, int l
             return why = "demo version " + std::to_string(h.version) + " is newer than this game reads (" +
                          std::to_string(demo_version) + ")",
                    false;
-        h.version_line = line_number;
     } else if (word == "seed") {
         uint32_t seed = 0;
         if (!wants(2, "seed N")) return false;
@@ -86,11 +81,14 @@ bool header_line(const std::vector<std::string_view>& w, script_header& h, int l
     } else if (word == "joystick") {
         int joydo = 0;
         int16_t jcx = 0, jcy = 0;
-        if (!wants(4, "joystick N JCX JCY")) return false;
+        uint16_t joymaxct = 0;
+        if (!wants(5, "joystick N JCX JCY JOYMAXCT")) return false;
         if (!whole_number(w[1], joydo) || joydo < 0 || joydo > 2 || !whole_number(w[2], jcx) ||
-            !whole_number(w[3], jcy) || (joydo != 0 && (jcx <= 0 || jcy <= 0)))
-            return why = "bad joystick line (stick 0 to 2, calibration above 0)", false;
+            !whole_number(w[3], jcy) || (joydo != 0 && (jcx <= 0 || jcy <= 0)) || !whole_number(w[4], joymaxct) ||
+            joymaxct < 1 || joymaxct > 5000)
+            return why = "bad joystick line (stick 0 to 2, calibration above 0, JOYMAXCT 1 to 5000)", false;
         h.joystick_set = true;
+        h.joymaxct = joymaxct;
         h.joydo = static_cast<uint8_t>(joydo);
         h.jcx = jcx;
         h.jcy = jcy;
@@ -109,6 +107,10 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
     script_header& h = header ? *header : local;
     h = script_header{};
     int line_number = 0;
+    auto number = [](std::string_view w, int64_t& v, int64_t low, int64_t high) {
+        auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+        return ec == std::errc() && p == w.data() + w.size() && v >= low && v <= high;
+    };
     while (!text.empty()) {
         ++line_number;
         const auto end = text.find('\n');
@@ -118,70 +120,67 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
         const auto w = words(line);
         if (w.empty()) continue;
         const std::string where = "line " + std::to_string(line_number) + ": ";
-        bool known = false;
-        std::string why;
-        if (!header_line(w, h, line_number, known, why)) {
+        auto fail = [&](const std::string& why) {
             error = where + why;
             return false;
-        }
+        };
+        bool known = false;
+        std::string why;
+        if (!header_line(w, h, line_number, known, why)) return fail(why);
         if (known) continue;
-        if (w.size() < 3) {
-            error = where + "expected FRAME down|up|tap|repeat KEY";
-            return false;
-        }
+        if (w.size() < 2) return fail("expected FRAME down|up|tap KEY");
         script_event e;
-        if (!whole_number(w[0], e.frame) || e.frame < 0) {
-            error = where + "bad frame number '" + std::string(w[0]) + "'";
-            return false;
-        }
+        std::string_view when = w[0];
+        e.timed = when.front() == '@';
+        if (e.timed) when.remove_prefix(1);
+        if (!number(when, e.frame, 0, INT64_MAX))
+            return fail(std::string(e.timed ? "bad time '" : "bad frame number '") + std::string(w[0]) + "'");
         const std::string_view action = w[1];
-        if (action == "byte") {
-            if (w.size() != 3 || w[2].size() != 2 || !whole_number(w[2], e.byte, 16)) {
-                error = where + "expected FRAME byte HH (two hex digits)";
-                return false;
+        int64_t v = 0;
+        if (action == "down" || action == "up" || action == "tap" || action == "repeat") {
+            if (w.size() != 3) return fail("expected FRAME down|up|tap|repeat KEY");
+            e.action = action == "down"   ? key_action::down
+                       : action == "up"   ? key_action::up
+                       : action == "tap"  ? key_action::tap
+                                          : key_action::repeat;
+            e.key = platform::key_by_name(w[2]);
+            if (e.key.make == 0) return fail("unknown key '" + std::string(w[2]) + "'");
+        } else if (action == "stick") {
+            if (w.size() < 3 || !number(w[2], v, 1, 2)) return fail("expected stick 1|2 X Y, or stick 1|2 off");
+            e.stick = static_cast<int>(v);
+            if (w.size() == 4 && w[3] == "off") {
+                e.action = key_action::unplug;
+            } else {
+                int64_t x = 0, y = 0;
+                if (w.size() != 5 || !number(w[3], x, -32768, 32767) || !number(w[4], y, -32768, 32767))
+                    return fail("expected stick N X Y with X and Y from -32768 to 32767");
+                e.action = key_action::stick;
+                e.x = static_cast<int16_t>(x);
+                e.y = static_cast<int16_t>(y);
             }
+        } else if (action == "button") {
+            int64_t b = 0;
+            if (w.size() != 5 || !number(w[2], v, 1, 2) || !number(w[3], b, 1, 2) || (w[4] != "down" && w[4] != "up"))
+                return fail("expected button 1|2 1|2 down|up");
+            e.stick = static_cast<int>(v);
+            e.button = static_cast<int>(b);
+            e.action = w[4] == "down" ? key_action::button_down : key_action::button_up;
+        } else if (action == "byte") {
+            if (w.size() != 3 || w[2].size() != 2 || !whole_number(w[2], e.byte, 16))
+                return fail("expected FRAME byte HH (two hex digits)");
             e.action = key_action::byte;
-            events.push_back(e);
-            continue;
-        }
-        if (action == "stick") {
-            int b1 = 0, b2 = 0;
-            if (w.size() != 6 || !whole_number(w[2], e.stick.x) || !whole_number(w[3], e.stick.y) ||
-                !whole_number(w[4], b1) || !whole_number(w[5], b2) || b1 < 0 || b1 > 1 || b2 < 0 || b2 > 1) {
-                error = where + "expected FRAME stick X Y BUTTON1 BUTTON2 (readings, buttons 0 or 1)";
-                return false;
-            }
-            e.stick.button1 = b1 == 1;
-            e.stick.button2 = b2 == 1;
-            e.action = key_action::stick;
-            events.push_back(e);
-            continue;
-        }
-        if (w.size() != 3) {
-            error = where + "expected FRAME down|up|tap|repeat KEY";
-            return false;
-        }
-        if (action == "down") {
-            e.action = key_action::down;
-        } else if (action == "up") {
-            e.action = key_action::up;
-        } else if (action == "tap") {
-            e.action = key_action::tap;
-        } else if (action == "repeat") {
-            e.action = key_action::repeat;
+        } else if (action == "quit") {
+            if (w.size() != 2) return fail("quit takes nothing after it");
+            e.action = key_action::quit;
         } else {
-            error = where + "unknown action '" + std::string(action) + "' (down, up, tap, repeat, byte or stick)";
-            return false;
-        }
-        e.key = platform::key_by_name(w[2]);
-        if (e.key.make == 0) {
-            error = where + "unknown key '" + std::string(w[2]) + "'";
-            return false;
+            return fail("unknown action '" + std::string(action) +
+                        "' (down, up, tap, repeat, byte, stick, button or quit)");
         }
         events.push_back(e);
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const script_event& a, const script_event& b) { return a.frame < b.frame; });
+    std::stable_sort(events.begin(), events.end(), [](const script_event& a, const script_event& b) {
+        return a.timed != b.timed ? !a.timed : a.frame < b.frame;
+    });
     return true;
 }
 
@@ -202,8 +201,9 @@ bool check_demo(const script_header& h, int lines, std::string& error) {
     return true;
 }
 
-script_player::script_player(std::vector<script_event> events, bool keyrepeat)
-    : events_(std::move(events)), keyrepeat_(keyrepeat) {}
+script_player::script_player(std::vector<script_event> events, bool keyrepeat) : keyrepeat_(keyrepeat) {
+    for (auto& e : events) (e.timed ? timed_ : events_).push_back(e);
+}
 
 bool script_player::held(platform::KeyCode key) const {
     return std::any_of(held_.begin(), held_.end(), [&](auto k) { return same(k, key); });
@@ -222,6 +222,36 @@ void script_player::release(platform::KeyCode key) {
     if (same(repeating_, key)) repeating_ = {};
 }
 
+void script_player::apply(const script_event& e, std::vector<platform::KeyCode>& taps) {
+    platform::GamePortStick* stick = e.stick >= 1 && e.stick <= 2 ? &sticks_[e.stick] : nullptr;
+    switch (e.action) {
+        case key_action::down: press(e.key); break;
+        case key_action::up: release(e.key); break;
+        case key_action::tap:
+            press(e.key);
+            taps.push_back(e.key);
+            break;
+        case key_action::stick:
+            stick->connected = true;
+            stick->x = e.x;
+            stick->y = e.y;
+            break;
+        case key_action::unplug: *stick = {}; break;
+        case key_action::button_down:
+        case key_action::button_up:
+            (e.button == 1 ? stick->button1 : stick->button2) = e.action == key_action::button_down;
+            break;
+        case key_action::repeat: send(e.key, true); break;
+        case key_action::byte: platform::feed_key_byte(e.byte); break;
+        case key_action::quit: platform::request_quit(); break;
+    }
+    // A script that names a stick takes that stick of the game port over; a button needs the stick there.
+    if (stick) {
+        if (e.action == key_action::button_down || e.action == key_action::button_up) stick->connected = true;
+        platform::script_game_port(e.stick, *stick);
+    }
+}
+
 void script_player::start_frame(int64_t frame) {
     for (auto key : tapped_) release(key);
     tapped_.clear();
@@ -229,21 +259,15 @@ void script_player::start_frame(int64_t frame) {
     if (keyrepeat_ && repeating_.make != 0 && held(repeating_)) send(repeating_, true);
     // Events of frames already gone by (a script can name a frame inside a pause that never came) are
     // played at the first frame that comes.
-    while (next_ < events_.size() && events_[next_].frame <= frame) {
-        const script_event& e = events_[next_++];
-        switch (e.action) {
-            case key_action::down: press(e.key); break;
-            case key_action::up: release(e.key); break;
-            case key_action::tap:
-                press(e.key);
-                tapped_.push_back(e.key);
-                break;
-            case key_action::repeat: send(e.key, true); break;
-            case key_action::byte: platform::feed_key_byte(e.byte); break;
-            case key_action::stick: stick_ = e.stick; break;
-        }
-    }
+    while (next_ < events_.size() && events_[next_].frame <= frame) apply(events_[next_++], tapped_);
     platform::deliver_key_bytes();
+}
+
+void script_player::at_poll(uint64_t milliseconds) {
+    for (auto key : timed_taps_) release(key);
+    timed_taps_.clear();
+    while (next_timed_ < timed_.size() && static_cast<uint64_t>(timed_[next_timed_].frame) <= milliseconds)
+        apply(timed_[next_timed_++], timed_taps_);
 }
 
 std::string key_name(platform::KeyCode key) {
@@ -265,12 +289,13 @@ bool demo_recorder::open(const std::string& path) {
     return file_ != nullptr;
 }
 
-void demo_recorder::header(uint32_t seed, uint32_t map, uint8_t joydo, int16_t jcx, int16_t jcy) {
+void demo_recorder::header(uint32_t seed, uint32_t map, uint8_t joydo, int16_t jcx, int16_t jcy,
+                           uint16_t joymaxct) {
     if (!file_) return;
     std::fprintf(file_,
                  "# zmarlo demo: replay with zmarlo --playdemo FILE (or --script FILE)\n"
-                 "version %d\nseed %u\nmap %08x\njoystick %d %d %d\nkeyrepeat off\n",
-                 demo_version, seed, map, joydo, jcx, jcy);
+                 "version %d\nseed %u\nmap %08x\njoystick %d %d %d %d\nkeyrepeat off\n",
+                 demo_version, seed, map, joydo, jcx, jcy, joymaxct);
 }
 
 void demo_recorder::line(int64_t frame, const std::string& what) {
@@ -312,14 +337,20 @@ void demo_recorder::key_byte(int64_t frame, uint8_t byte) {
     }
 }
 
-void demo_recorder::stick(int64_t frame, const platform::GamePort& port) {
-    if (have_stick_ && port.x == stick_.x && port.y == stick_.y && port.button1 == stick_.button1 &&
-        port.button2 == stick_.button2)
+void demo_recorder::stick(int64_t frame, int n, const platform::GamePortStick& s) {
+    if (n < 1 || n > 2) return;
+    platform::GamePortStick& was = sticks_[n];
+    const std::string stick = std::to_string(n);
+    if (!s.connected) {
+        if (was.connected) line(frame, "stick " + stick + " off");
+        was = {};
         return;
-    have_stick_ = true;
-    stick_ = port;
-    line(frame, "stick " + std::to_string(port.x) + " " + std::to_string(port.y) + " " +
-                    (port.button1 ? "1" : "0") + " " + (port.button2 ? "1" : "0"));
+    }
+    if (!was.connected || s.x != was.x || s.y != was.y)
+        line(frame, "stick " + stick + " " + std::to_string(s.x) + " " + std::to_string(s.y));
+    if (s.button1 != was.button1) line(frame, "button " + stick + " 1 " + (s.button1 ? "down" : "up"));
+    if (s.button2 != was.button2) line(frame, "button " + stick + " 2 " + (s.button2 ? "down" : "up"));
+    was = s;
 }
 
 void demo_recorder::finish(int64_t frames) {

@@ -24,6 +24,14 @@ constexpr uint8_t mode_text = 0x03;
 constexpr uint8_t mode_13h = 0x13;
 constexpr uint8_t mode_keep_memory = 0x80;  // bit 7: switch without clearing video memory
 
+// One stick of the game port as the host sees it: its axes from -32768 (left, up) to 32767 (right, down)
+// and its two buttons. The joystick module turns the axes into the game port's read counts.
+struct GamePortStick {
+    bool connected = false;
+    int16_t x = 0, y = 0;
+    bool button1 = false, button2 = false;
+};
+
 // ---------------------------------------------------------------------------------------------------------
 // The backend: one abstract class for everything beneath the game, one implementation per host.
 class System {
@@ -36,11 +44,8 @@ public:
     // Host events: key bytes go to feed_key_byte, a closed window to request_quit.
     virtual void pump_events() = 0;
     virtual bool headless() const = 0;
-    // Joystick on the game-port scale; absent reads 0.
-    virtual void read_game_port(uint16_t& x, uint16_t& y, bool& button1, bool& button2) {
-        x = y = 0;
-        button1 = button2 = false;
-    }
+    // Stick 1 or 2 of the game port (see GamePortStick); none connected by default.
+    virtual void read_game_port(int stick, GamePortStick& out);
 };
 
 // How the picture fills the window: sharp 4:3 (whole multiples, then smoothed to its place) or whole
@@ -52,6 +57,13 @@ struct WindowSettings {
     int width = 0, height = 0;  // 0: 1280 x 960, or the largest 4:3 size that fits the desktop
     ScaleMode scaling = ScaleMode::sharp;
 };
+
+// The backend's stick, unless a script has taken that stick over (scripted runs, tests).
+GamePortStick read_game_port(int stick);
+void script_game_port(int stick, const GamePortStick& state);
+void release_scripted_game_port();
+// Sees every reading the game takes (recording a demo); empty to stop.
+void set_game_port_observer(std::function<void(int stick, const GamePortStick&)> observer);
 
 // Starts the platform on a backend. The SDL backend returns false (and says why in one line on standard
 // error) when there is no display to open.
@@ -97,8 +109,11 @@ void install_key_decoder(KeyDecoder decoder);
 void remove_key_decoder();
 void feed_key_byte(uint8_t byte);        // queues a byte (backends, scripted runs)
 void deliver_key_bytes();                // hands the queued bytes to the decoder
-// Held, the bytes wait for deliver_key_bytes instead of going out at every poll: the game frame then takes
-// them all at its start, so a demo can give them back at the same point. Discarding drops what waits.
+// What a poll hands over: the queued bytes up to a press whose release came in with it (given both at
+// once, a wait for a character would never see the key); the release and what follows wait.
+void deliver_key_bytes_of_a_poll();
+// Held, the bytes wait for the game frame instead of going out at every poll: it takes them at its start
+// (as a poll would), so a demo can give them back at the same point. Discarding drops what waits.
 void hold_key_bytes(bool held);
 void discard_key_bytes();
 // Sees every byte as it goes to the decoder (recording a demo); empty to stop.
@@ -114,16 +129,6 @@ struct KeyCode {
 };
 KeyCode key_by_name(std::string_view name);
 
-// Game port: the joystick as the game reads it, through here rather than the backend, so that a demo can
-// record the readings (observer) and play them back (source, instead of the device).
-struct GamePort {
-    uint16_t x = 0, y = 0;
-    bool button1 = false, button2 = false;
-};
-GamePort read_game_port();
-void set_game_port_source(std::function<GamePort()> source);
-void set_game_port_observer(std::function<void(const GamePort&)> observer);
-
 // ---------------------------------------------------------------------------------------------------------
 // Clock.
 uint32_t bios_ticks();   // about 18.2 per second since midnight
@@ -133,6 +138,10 @@ uint64_t milliseconds(); // monotonic, since start
 // Idle: every wait of the game polls through here. Pumps host events, delivers key bytes, sleeps ~1 ms.
 void idle();
 void poll();             // the same without sleeping
+// Sleeps, pumping host events, until the fine clock reads at least when; then polls.
+void sleep_until_fine_clock(uint32_t when);
+// Called at every poll after the host events, before the key bytes go to the decoder (scripted input).
+void set_poll_hook(std::function<void()> hook);
 
 // ---------------------------------------------------------------------------------------------------------
 // Voice output: the card's voice driver, one voice at a time. The voice plays from the caller's memory,
