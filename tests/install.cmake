@@ -69,7 +69,8 @@ execute_process(COMMAND dpkg-deb -x ${deb} ${OUT}/root RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "dpkg-deb -x: exit ${rc}")
 endif()
-foreach(f usr/bin/zmarlo usr/share/zmarlo/zmarlo.gmp usr/share/applications/zmarlo.desktop
+foreach(f usr/bin/zmarlo usr/share/zmarlo/zmarlo.gmp usr/share/zmarlo/demos/minute.dem
+          usr/share/applications/zmarlo.desktop
           usr/share/metainfo/local.zmarlo.Zmarlo.metainfo.xml usr/share/man/man6/zmarlo.6
           usr/share/icons/hicolor/16x16/apps/zmarlo.png usr/share/icons/hicolor/256x256/apps/zmarlo.png)
   if(NOT EXISTS ${OUT}/root/${f})
@@ -78,8 +79,8 @@ foreach(f usr/bin/zmarlo usr/share/zmarlo/zmarlo.gmp usr/share/applications/zmar
 endforeach()
 # From a folder without the game's files, the installed game finds its own data.
 execute_process(
-  COMMAND ${OUT}/root/usr/bin/zmarlo --headless --skip-intro --seed 7 --fps 0 --frames 100
-          --trace ${OUT}/trace.txt
+  COMMAND ${OUT}/root/usr/bin/zmarlo --headless --playdemo ${OUT}/root/usr/share/zmarlo/demos/minute.dem
+          --fps 0 --frames 100 --trace ${OUT}/trace.txt
   WORKING_DIRECTORY ${OUT}/elsewhere RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
 file(STRINGS ${OUT}/trace.txt lines)
 list(LENGTH lines count)
