@@ -11,7 +11,8 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
       COMMAND ${CMAKE_COMMAND} -DDIST=${CMAKE_SOURCE_DIR}/dist -DMODE=validate -P ${CMAKE_CURRENT_LIST_FILE})
     add_test(NAME install_package_runs_from_an_empty_root
       COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DSOURCE=${CMAKE_SOURCE_DIR}
-              -DOUT=${CMAKE_BINARY_DIR}/package-test -DMODE=package -P ${CMAKE_CURRENT_LIST_FILE})
+              -DOUT=${CMAKE_BINARY_DIR}/package-test -DSANITIZED=${ZM_SANITIZE} -DMODE=package
+              -P ${CMAKE_CURRENT_LIST_FILE})
     set_tests_properties(install_package_runs_from_an_empty_root PROPERTIES RUN_SERIAL TRUE)
   endif()
   return()
@@ -87,8 +88,12 @@ list(LENGTH lines count)
 if(NOT rc EQUAL 0 OR NOT count EQUAL 100)
   message(FATAL_ERROR "installed game: exit ${rc}, ${count} trace lines\n${err}")
 endif()
-# No build or source path anywhere in the installed tree.
+# No build or source path anywhere in the installed tree. A sanitized program keeps its source file names for
+# its reports whatever strip and prefix maps do, so there only the data is checked.
 file(GLOB_RECURSE installed ${OUT}/root/*)
+if(SANITIZED)
+  list(FILTER installed EXCLUDE REGEX "/usr/bin/")
+endif()
 foreach(f ${installed})
   foreach(path ${BUILD} ${SOURCE})
     file(STRINGS ${f} hits REGEX "${path}")
