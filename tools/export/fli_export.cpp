@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "flics/flics.h"
-#include "intro.h"
+#include "animation/intro.h"
 #include "platform/platform.h"
 #include "platform/png.h"
 #include "platform/voice_blocks.h"

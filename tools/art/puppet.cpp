@@ -1,5 +1,5 @@
 // The shaded figure renderer shared by the player, the girls, the nakes and the simmers.
-#include "puppet.h"
+#include "art/puppet.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "flics/flics.h"
-#include "intro.h"
+#include "animation/intro.h"
 #include "platform/platform.h"
 
 namespace intro {

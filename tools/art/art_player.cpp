@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "puppet.h"
-#include "tool_common.h"
+#include "art/puppet.h"
+#include "kit/tool_common.h"
 
 namespace art {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tool_common.h"
+#include "kit/tool_common.h"
 
 namespace art {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "intro.h"
+#include "animation/intro.h"
 
 namespace intro {
 

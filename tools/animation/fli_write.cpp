@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "flics/flics.h"
-#include "intro.h"
+#include "animation/intro.h"
 
 namespace intro {
 

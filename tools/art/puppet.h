@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tool_common.h"
+#include "kit/tool_common.h"
 
 namespace art {
 

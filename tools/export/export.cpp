@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "imaging/imaging.h"
-#include "intro.h"
+#include "animation/intro.h"
 #include "platform/platform.h"
 #include "platform/png.h"
-#include "tool_common.h"
+#include "kit/tool_common.h"
 #include "vgakern/vgakern.h"
 
 namespace art {

@@ -2,8 +2,8 @@
 // and girls (golden hair, pink dress).
 #include <cmath>
 
-#include "puppet.h"
-#include "tool_common.h"
+#include "art/puppet.h"
+#include "kit/tool_common.h"
 
 namespace art {
 

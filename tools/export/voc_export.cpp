@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "intro.h"
+#include "animation/intro.h"
 #include "platform/platform.h"
 #include "platform/voice_blocks.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "tool_common.h"
+#include "kit/tool_common.h"
 
 namespace art {
 
