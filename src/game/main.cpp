@@ -26,6 +26,17 @@ struct run_control {
     std::FILE* trace = nullptr;
     int64_t frames_begun = 0;
     std::vector<int64_t> open_frames;  // a game frame stays open while its pause frames run
+    int64_t frames_ended = 0;
+
+    // Screenshots asked for frames the run never finished.
+    void warn_unreached() const {
+        for (const auto& shot : opts.screenshots) {
+            if (!shot.taken)
+                platform::warn("no screenshot " + shot.file + ": frame " + std::to_string(shot.frame) +
+                               " was never reached (the run ended after " + std::to_string(frames_ended) +
+                               " frames)");
+        }
+    }
 
     void begin() {
         const int64_t frame = frames_begun++;
@@ -36,12 +47,15 @@ struct run_control {
     bool end() {
         const int64_t frame = open_frames.back();
         open_frames.pop_back();
+        ++frames_ended;
         if (trace) {
             const std::string line = game::trace_line(frame);
             std::fprintf(trace, "%s\n", line.c_str());
         }
-        for (const auto& shot : opts.screenshots) {
-            if (shot.frame == frame && !platform::save_screenshot(shot.file))
+        for (auto& shot : opts.screenshots) {
+            if (shot.frame != frame) continue;
+            shot.taken = true;
+            if (!platform::save_screenshot(shot.file))
                 std::fprintf(stderr, "zmarlo: cannot write %s\n", shot.file.c_str());
         }
         return opts.frames && frames_begun >= *opts.frames;
@@ -80,6 +94,7 @@ int main(int argc, char** argv) {
     platform::add_exit_handler([] {
         if (control.trace) std::fclose(control.trace);
         control.trace = nullptr;
+        control.warn_unreached();
     });
     game::skip_intro = opts.skip_intro;
     game::seed_override = opts.seed;
