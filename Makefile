@@ -3,6 +3,7 @@
 # make run    builds and starts the game in build/data
 # make test   builds and runs every test, then again under AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench  runs the benchmarks
+# make soak   plays a million headless frames and reports peak memory and the largest object count
 
 PACKAGES := build-essential cmake pkg-config clang libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev \
             libbenchmark-dev imagemagick ffmpeg sox console-setup-linux
@@ -11,7 +12,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: all deps configure build run test test-plain test-asan bench clean
+.PHONY: all deps configure build run test test-plain test-asan bench soak clean
 
 all: build
 
@@ -45,6 +46,10 @@ test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 
 bench: build
 	$(BUILD)/zmarlo_bench
+
+SOAK_FRAMES ?= 1000000
+soak: build
+	$(BUILD)/zmarlo_soak --data $(BUILD)/data --frames $(SOAK_FRAMES)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

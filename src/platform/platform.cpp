@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +77,21 @@ std::vector<std::function<void()>> exit_chain;
 bool halt_throws = false;
 bool quit_requested = false;
 bool in_halt = false;
+// The signal that asked the game to end (SIGINT, SIGTERM), taken up at the next poll; 0 for none.
+volatile std::sig_atomic_t signal_received = 0;
+
+void on_end_signal(int sig) {
+    if (signal_received == 0) signal_received = sig;
+}
+
+void catch_end_signals() {
+    struct sigaction sa {};
+    sa.sa_handler = on_end_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
 
 std::string data_dir;
 
@@ -105,6 +121,7 @@ bool init(std::unique_ptr<System> system) {
     backend = std::move(system);
     if (!backend) return false;
     std::set_new_handler(on_new_failure);
+    catch_end_signals();
     page1.fill(0);
     dac_rgb.fill(0);
     mode_byte = mode_text;
@@ -327,6 +344,11 @@ void poll() {
     if (quit_requested && !in_halt) {
         quit_requested = false;
         halt(0);
+    }
+    // Ctrl-C or kill: the exit chain once, as for a closed window, then the shell's code for the signal.
+    if (const int sig = signal_received; sig != 0 && !in_halt) {
+        signal_received = 0;
+        halt(128 + sig);
     }
 }
 
