@@ -195,23 +195,42 @@ std::size_t count_records(const std::string& file, const std::string& b) {
     return n;
 }
 
+// The part of an image its bytes really hold: a tile record may claim a larger width and height in its own
+// header than the map's tile size gives it, and only whole rows that are there are shown.
+struct Shown {
+    int w = 0, h = 0;
+};
+Shown shown(const vgakern::IMAGE& im) {
+    if (im.width() == 0 || im.height() == 0) return {};
+    const std::size_t rows = std::min<std::size_t>(im.height(), im.pixel_bytes() / im.width());
+    if (rows == 0) return {};
+    return {im.width(), static_cast<int>(rows)};
+}
+
+// A contact sheet larger than this (in pixels) is not drawn: a bank may pair one very wide image with one
+// very tall one, and the sheet's cells are the widest by the tallest.
+constexpr std::size_t SHEET_LIMIT = std::size_t(1) << 22;
+
 void sheet_and_images(const std::vector<vgakern::PIMAGE>& images, const vgakern::RGBLIST& pal, const std::string& out) {
     char name[32];
     int cellw = 1, cellh = 1;
     for (std::size_t i = 0; i < images.size(); ++i) {
-        const vgakern::IMAGE& im = *images[i];
-        cellw = std::max<int>(cellw, im.width());
-        cellh = std::max<int>(cellh, im.height());
-        if (im.width() == 0 || im.height() == 0) continue;  // an empty record has no picture
+        const Shown s = shown(*images[i]);
+        cellw = std::max(cellw, s.w);
+        cellh = std::max(cellh, s.h);
+        if (s.w == 0) continue;  // an empty record has no picture
         std::snprintf(name, sizeof name, "-%03zu.png", i);
-        save_png(out + name, im.width(), im.height(),
-                 to_rgba(im.pixels(), std::size_t(im.width()) * im.height(), pal, 0));
+        save_png(out + name, s.w, s.h, to_rgba(images[i]->pixels(), std::size_t(s.w) * s.h, pal, 0));
     }
     // the contact sheet: 16 to a row on a dark ground, 2 pixels apart
     const int per_row = static_cast<int>(std::min<std::size_t>(16, std::max<std::size_t>(1, images.size())));
     const int rows = static_cast<int>((images.size() + per_row - 1) / per_row);
-    const int gap = 2, sw = per_row * (cellw + gap) + gap, sh = std::max(1, rows) * (cellh + gap) + gap;
-    std::vector<uint8_t> rgba(std::size_t(sw) * sh * 4);
+    const std::size_t gap = 2, sw = per_row * (cellw + gap) + gap, sh = std::max(1, rows) * (cellh + gap) + gap;
+    if (sw * sh > SHEET_LIMIT)
+        fail("the contact sheet would be " + std::to_string(sw) + " x " + std::to_string(sh) +
+             " pixels (the images are " + std::to_string(cellw) + " wide and " + std::to_string(cellh) +
+             " tall at most); the single images are written");
+    std::vector<uint8_t> rgba(sw * sh * 4);
     for (std::size_t i = 0; i < rgba.size(); i += 4) {
         rgba[i] = 40;
         rgba[i + 1] = 42;
@@ -220,13 +239,12 @@ void sheet_and_images(const std::vector<vgakern::PIMAGE>& images, const vgakern:
     }
     for (std::size_t i = 0; i < images.size(); ++i) {
         const vgakern::IMAGE& im = *images[i];
-        const int ox = gap + int(i % per_row) * (cellw + gap), oy = gap + int(i / per_row) * (cellh + gap);
-        for (int y = 0; y < cellh; ++y)
-            for (int x = 0; x < cellw; ++x) {
-                uint8_t* d = &rgba[(std::size_t(oy + y) * sw + ox + x) * 4];
-                const bool inside = x < im.width() && y < im.height();
-                if (!inside) continue;
-                const uint8_t v = im.pixels()[std::size_t(y) * im.width() + x];
+        const Shown s = shown(im);
+        const std::size_t ox = gap + (i % per_row) * (cellw + gap), oy = gap + (i / per_row) * (cellh + gap);
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) {
+                uint8_t* d = &rgba[((oy + y) * sw + ox + x) * 4];
+                const uint8_t v = im.pixels()[std::size_t(y) * s.w + x];
                 if (v == 0) {  // transparent: a slightly lighter ground shows the image's frame
                     d[0] = 58;
                     d[1] = 60;
@@ -238,7 +256,7 @@ void sheet_and_images(const std::vector<vgakern::PIMAGE>& images, const vgakern:
                 d[2] = platform::expand6(pal[v].BLUE);
             }
     }
-    save_png(out + ".png", sw, sh, rgba);
+    save_png(out + ".png", static_cast<int>(sw), static_cast<int>(sh), rgba);
 }
 
 int export_vsp(const std::string& file, const std::string& out, const std::string& palette) {
