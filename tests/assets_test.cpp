@@ -415,6 +415,45 @@ TEST(AssetsTool, ExportKeepsToWhatTheRecordsHold) {
     fs::remove_all(dir);
 }
 
+// Voice files as other tools write them: a last block that runs past the end, or stray bytes after the
+// last block, end the sound there with a one-line warning; a cut inside the first block is damage.
+TEST(AssetsTool, VoiceFilesCutAfterTheirFirstBlockExportWhatTheyHold) {
+    const fs::path dir = scratch_dir("voc");
+    auto block = [](uint8_t type, const std::string& body) {
+        std::string b(1, static_cast<char>(type));
+        for (int i = 0; i < 3; ++i) b += static_cast<char>(body.size() >> (8 * i));
+        return b + body;
+    };
+    const std::string header = std::string("Creative Voice File\x1A\x1A\x00\x0A\x01\x29\x11", 26);
+    const std::string first = block(1, std::string("\x83\x00", 2) + std::string(1000, '\xC8'));
+    const std::string second = block(1, std::string("\x83\x00", 2) + std::string(1000, '\x3C'));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int code;
+        std::size_t samples;  // in the WAV written
+    } cases[] = {
+        {"cut.voc", header + first + second.substr(0, 500), 0, 1494},
+        {"junk.voc", header + first + std::string("\x55\x10\x00\xFF junk"), 0, 1000},
+        {"whole.voc", header + first + second + std::string(1, '\0'), 0, 2000},
+        {"first.voc", header + first.substr(0, 500), 1, 0},
+        {"header.voc", header.substr(0, 20), 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spill((dir / c.name).string(), c.bytes);
+        const ToolRun r = tool("export '" + (dir / c.name).string() + "' '" + (dir / "out").string() + "'", dir);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(lines(r.err), c.samples == 2000 ? 0 : 1) << r.err;
+        const fs::path wav = dir / "out" / (fs::path(c.name).stem().string() + ".wav");
+        if (c.code == 0) {
+            ASSERT_TRUE(fs::exists(wav));
+            EXPECT_EQ(fs::file_size(wav), 44 + 2 * c.samples);
+        }
+    }
+    fs::remove_all(dir);
+}
+
 TEST(AssetsTool, UsageErrorsExitTwo) {
     const fs::path dir = scratch_dir("usage");
     for (const char* args : {"", "build", "build a b", "banner", "export onlyfile", "export f d --palette", "frobnicate x",

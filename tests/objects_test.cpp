@@ -13,6 +13,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "dsound/dsound.h"
 #include "game/hooks.h"
 #include "game/objects.h"
 #include "game/player.h"
@@ -20,6 +21,7 @@
 #include "game/setup.h"
 #include "game/sounds.h"
 #include "game/state.h"
+#include "platform/platform.h"
 #include "vgakern/vgakern.h"
 
 using namespace game;
@@ -52,7 +54,13 @@ protected:
         RESET_STATE();
         CLEAROBJECTS();
         RANDOMIZE_FROM(12345);
-        for (int s = 0; s < SOUNDTYPE_COUNT; ++s) SOUNDS[s] = std::make_unique<TEMSSOUND>(SNDNAME[s]);
+        // The game's samples on the headless card: what the game plays is what the card was handed.
+        platform::ems_reset();
+        ASSERT_TRUE(dsound::SCARDSETUP(0, 0));
+        for (int s = 0; s < SOUNDTYPE_COUNT; ++s) {
+            SOUNDS[s] = std::make_unique<TEMSSOUND>(std::string(ZM_DATA_DIR) + "/" + SNDNAME[s]);
+            ASSERT_TRUE(SOUNDS[s]->INITOK) << SNDNAME[s];
+        }
         PLAYER.VX = 800;
         PLAYER.VY = 160;
         PLAYER.DRX = -1;
@@ -63,12 +71,22 @@ protected:
     void TearDown() override {
         CLEAROBJECTS();
         RESET_STATE();
+        dsound::SCARDCLEANUP();
     }
 
     static void ground(int row, int from_col, int to_col, uint8_t cell = CELL_FLOOR_1) {
         for (int c = from_col; c <= to_col; ++c) MAP[row][c] = cell;
     }
-    static int plays(SOUNDTYPE s) { return SOUNDS[s]->plays(); }
+    // How often the card started this effect's sound.
+    static int plays(SOUNDTYPE s) {
+        std::string file;
+        if (!platform::read_whole_file(std::string(ZM_DATA_DIR) + "/" + SNDNAME[s], file) || file.size() < 26) return -1;
+        const uint64_t print =
+            platform::voice_fingerprint(reinterpret_cast<const uint8_t*>(file.data()) + 26, file.size() - 26);
+        int n = 0;
+        for (const auto& e : platform::voice_events()) n += e.kind == platform::voice_event::started && e.fingerprint == print;
+        return n;
+    }
     // The object list's objects, front to back.
     static std::vector<POBJS> items() {
         std::vector<POBJS> v;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dsound/dsound.h"
 #include "game/bright.h"
 #include "game/frame.h"
 #include "game/objects.h"
@@ -16,6 +17,7 @@
 #include "game/state.h"
 #include "keyboard/keyboard.h"
 #include "platform/platform.h"
+#include "test_support.h"
 #include "vgakern/vgakern.h"
 
 namespace {
@@ -408,6 +410,28 @@ TEST_F(Level, PauseHoldsTheExplosionButNotBrightnessOrStrobe) {
     EXPECT_EQ(flips, (std::vector<int>{1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 4, 5, 6}));
     EXPECT_EQ(blv, (std::vector<int>{0, 0, 0, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2}));
     for (std::size_t i = 3; i <= 8; ++i) EXPECT_NE(stx[i], stx[i - 1]) << "pause line " << i;
+}
+
+TEST_F(Level, PauseHoldsTheVoiceAndPAgainResumesItWhereItHalted) {
+    zm_test::TempDir dir;
+    dsound::TSOUND voice(dir.write("long.voc", zm_test::voice_file(20000)));  // two seconds
+    ASSERT_TRUE(dsound::SCARDSETUP(0, 0));
+    voice.PLAY();
+    const uint64_t begun_ms = platform::milliseconds();
+    run("2 tap p\n8 tap p\n12 tap esc\n");
+    using K = platform::voice_event;
+    const auto events = platform::voice_events();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1].kind, K::paused);
+    EXPECT_EQ(events[2].kind, K::resumed);
+    EXPECT_GT(events[2].at_us, events[1].at_us);
+    // What was handed to the card is the time the game ran, less the pause.
+    const auto state = platform::voice_state();
+    EXPECT_TRUE(state.playing);
+    const double sounded_ms = 1000.0 * static_cast<double>(state.position) / state.device_rate;
+    const double paused_ms = static_cast<double>(events[2].at_us - events[1].at_us) / 1000.0;
+    EXPECT_NEAR(sounded_ms, static_cast<double>(platform::milliseconds() - begun_ms) - paused_ms, 2.0);
+    dsound::SCARDCLEANUP();
 }
 
 // What a frame draws is what that frame shows: at the end of every frame, game and pause frames alike, the

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "dsound/dsound.h"
 #include "game/frame.h"
 #include "game/hooks.h"
 #include "game/objects.h"
@@ -76,6 +77,46 @@ TEST_F(StartAndEnd, EscapeAtTheFirstFrameGivesEverythingBack) {
     }
     expect_all_given_back();
     keyboard::NEWKEYPROC(0x81);
+}
+
+// The card at exit: the voice that sounds when the game ends stops, and only then does the device close;
+// without a card the same chain runs and calls nothing.
+TEST_F(StartAndEnd, EndingWhileASoundPlaysStopsItBeforeTheCardCloses) {
+    platform::set_data_dir(ZM_DATA_DIR);
+    for (const bool card : {true, false}) {
+        SCOPED_TRACE(card ? "with a card" : "without a card");
+        platform::ems_reset();
+        platform::set_voice_device(card ? platform::VoiceDevice::automatic : platform::VoiceDevice::none);
+        platform::console_clear();
+        INIT_MODULES();
+        SETUP();
+        SETPARMS();
+        EXPECT_EQ(dsound::SCARDHERE, card);
+        std::string console;
+        for (int i = 0; i < 80 * 25; ++i) console += static_cast<char>(platform::console_cells()[i] & 0xFF);
+        EXPECT_EQ(console.find("Sound card not found") != std::string::npos, !card);
+        PLAYSOUND(EXPLODE);
+        for (int i = 0; i < 50; ++i) platform::idle();
+        EXPECT_EQ(platform::voice_state().playing, card);
+        try {
+            platform::halt(0);
+        } catch (const platform::Halted& h) {
+            EXPECT_EQ(h.exit_code, 0);
+        }
+        expect_all_given_back();
+        EXPECT_FALSE(dsound::SCARDHERE);
+        EXPECT_FALSE(platform::voice_state().open);
+        EXPECT_EQ(platform::ems_handles_open(), 0);
+        const auto events = platform::voice_events();
+        if (card) {
+            ASSERT_EQ(events.size(), 2u);
+            EXPECT_EQ(events[1].kind, platform::voice_event::stopped);
+        } else {
+            EXPECT_TRUE(events.empty());
+        }
+        for (int i = 0; i < 50; ++i) platform::idle();  // nothing reads the freed samples now
+    }
+    platform::set_voice_device(platform::VoiceDevice::automatic);
 }
 
 TEST_F(StartAndEnd, AMissingMapStopsTheGameAfterTheDisplayIsBack) {

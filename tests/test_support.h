@@ -31,4 +31,20 @@ struct TempDir {
     }
 };
 
+// A Creative Voice file image: the 26-byte header, one block of 8-bit sound at the rate time constant `tc`
+// gives (156: 10000 Hz) holding `samples` bytes of `level`, and the terminator.
+inline std::vector<uint8_t> voice_file(std::size_t samples, uint8_t level = 200, uint8_t tc = 156) {
+    const char* id = "Creative Voice File\x1A";
+    std::vector<uint8_t> b(id, id + 20);
+    for (uint8_t v : {26, 0, 0x0A, 0x01, 0x29, 0x11}) b.push_back(v);
+    const std::size_t length = samples + 2;
+    b.push_back(1);
+    for (int i = 0; i < 3; ++i) b.push_back(static_cast<uint8_t>(length >> (8 * i)));
+    b.push_back(tc);
+    b.push_back(0);
+    b.insert(b.end(), samples, level);
+    b.push_back(0);
+    return b;
+}
+
 }  // namespace zm_test

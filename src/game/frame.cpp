@@ -1,5 +1,6 @@
 #include "game/frame.h"
 
+#include "dsound/dsound.h"
 #include "game/bright.h"
 #include "game/hooks.h"
 #include "game/objects.h"
@@ -65,11 +66,11 @@ void CHECKOTHERKEYS() {
 
 void PAUSE() {
     PAUSED = true;
-    // SCARD_PAUSE holds the sample being played, once voice output exists.
+    if (dsound::SCARDHERE) dsound::SCARD_PAUSE();  // holds the sample being played
     while (key_is('P')) DIT();
     while (!(key_is('P') && !keyboard::FUNCT)) DIT();
     while (key_is('P')) DIT();
-    // SCARD_RESUME, once voice output exists.
+    if (dsound::SCARDHERE) dsound::SCARD_RESUME();
     PAUSED = false;
     vgakern::SETPAGEACTIVE(2);
 }

@@ -90,11 +90,21 @@ int main(int argc, char** argv) {
     if (!platform::init(opts.headless ? platform::Backend::headless : platform::Backend::sdl)) return 1;
     platform::set_frame_rate(opts.fps);
     platform::set_data_dir(opts.data_dir);
+    if (opts.nosound) platform::set_voice_device(platform::VoiceDevice::none);
     // The trace is complete however the run ends: this handler runs last.
     platform::add_exit_handler([] {
         if (control.trace) std::fclose(control.trace);
         control.trace = nullptr;
         control.warn_unreached();
+        if (control.opts.sound_stats) {
+            const platform::voice_timing t = platform::voice_timing_stats();
+            std::fprintf(stderr,
+                         "zmarlo: %llu sounds, PLAY to first sample %.2f ms mean, %.2f ms max; %llu device calls, "
+                         "longest gap %.2f ms, longest fill %.3f ms, %llu late\n",
+                         static_cast<unsigned long long>(t.voices), t.latency_mean_ms, t.latency_max_ms,
+                         static_cast<unsigned long long>(t.callbacks), t.callback_gap_max_ms, t.callback_work_max_ms,
+                         static_cast<unsigned long long>(t.late_callbacks));
+        }
     });
     game::skip_intro = opts.skip_intro;
     game::seed_override = opts.seed;

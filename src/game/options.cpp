@@ -43,7 +43,8 @@ std::string wrapped(const std::string& heading, const std::string& words) {
 const char* usage() {
     static const std::string text = std::string(
            "usage: zmarlo [--headless] [--skip-intro] [--seed N] [--script FILE] [--trace FILE]\n"
-           "              [--frames N] [--screenshot F:FILE.png]... [--fps N] [--data DIR] [--help]\n"
+           "              [--frames N] [--screenshot F:FILE.png]... [--fps N] [--data DIR] [--nosound]\n"
+           "              [--sound-stats] [--help]\n"
            "  --headless           no window and no sound\n"
            "  --skip-intro         no intro screens, joystick question or title sequence\n"
            "  --seed N             random seed instead of the clock (0 to 4294967295)\n"
@@ -53,6 +54,8 @@ const char* usage() {
            "  --screenshot F:FILE  write the screen as PNG after frame F (repeatable)\n"
            "  --fps N              frames a second (default 35; 0 runs unpaced)\n"
            "  --data DIR           where the game files are (default: the current directory)\n"
+           "  --nosound            as if there were no sound card\n"
+           "  --sound-stats        at the end, how promptly sounds started and the audio device was fed\n"
            "  --help               this text\n") + wrapped("keys a script can press:", platform::key_names());
     return text.c_str();
 }
@@ -74,6 +77,10 @@ bool parse_options(int argc, const char* const* argv, options& out, std::string&
             out.help = true;
         } else if (arg == "--headless") {
             out.headless = true;
+        } else if (arg == "--nosound") {
+            out.nosound = true;
+        } else if (arg == "--sound-stats") {
+            out.sound_stats = true;
         } else if (arg == "--skip-intro") {
             out.skip_intro = true;
         } else if (arg == "--seed") {

@@ -25,6 +25,8 @@ struct options {
     std::vector<screenshot_request> screenshots;
     int fps = 35;
     std::string data_dir;  // empty: the current directory
+    bool nosound = false;  // no sound card: the game runs silent
+    bool sound_stats = false;  // at the end, how promptly the audio device was fed
 };
 
 // Fills out from the arguments; false with a one-line reason when they are not understood.

@@ -50,6 +50,18 @@ void picture(std::string_view file) {
     else if (code != 0) went_without(file, code);
 }
 
+// A sample that did not load although there was expanded memory to hold it: the file is why.
+void sample(const std::string& file, const TEMSSOUND& loaded) {
+    if (loaded.INITOK || !loaded.EMSOK) return;
+    platform::File probe;
+    if (const int open = probe.open(file); open != 0) {
+        platform::warn_file(file, open);
+    } else if (probe.size() > dsound::EMS_MAX_SIZE) {
+        platform::warn_file(file, 0, "is too large for a sample (more than " + std::to_string(dsound::EMS_MAX_SIZE) +
+                                         " bytes)");
+    }
+}
+
 }  // namespace
 
 void INIT_MODULES() {
@@ -66,7 +78,8 @@ void INIT_MODULES() {
 
 void SETUP() {
     // 1. The two intro text screens, each ending in a key wait (not built yet).
-    // 2. SCARDSETUP(0, 0), and "Sound card not found" after the prompt when it fails (not built yet).
+    // 2. The card from the BLASTER setting; the message follows the prompt on its line.
+    if (!dsound::SCARDSETUP(0, 0)) platform::console_writeln("Sound card not found");
     // 3. SEARCHJOYSTICK (not built yet); JOYDO stays 0.
     vgakern::OPENMODE(3);
     RANDOMIZE_FROM(seed_override ? *seed_override : platform::bios_ticks());
@@ -83,7 +96,10 @@ void SETUP() {
     // 255 entries: the last one stays black.
     if (const int code = vgakern::LOADCOLORS("zmarlo.pal", DAC, 255); code != 0) went_without("zmarlo.pal", code);
 
-    for (int s = SHOOT; s <= GIRL_HIT; ++s) SOUNDS[s] = std::make_unique<TEMSSOUND>(PATH + SNDNAME[s]);
+    for (int s = SHOOT; s <= GIRL_HIT; ++s) {
+        SOUNDS[s] = std::make_unique<TEMSSOUND>(PATH + SNDNAME[s]);
+        sample(PATH + SNDNAME[s], *SOUNDS[s]);
+    }
 
     vgakern::FADEOUT(50, vgakern::ZDC, imaging::RGB256);
     // Loaded behind a black palette.

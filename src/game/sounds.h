@@ -1,9 +1,11 @@
-// The game's four sound effects. Until voice output exists a sample is an object that plays nothing.
+// The game's four sound effects, held in expanded memory.
 #pragma once
 
 #include <array>
 #include <memory>
 #include <string>
+
+#include "dsound/dsound.h"
 
 namespace game {
 
@@ -13,18 +15,7 @@ constexpr int SOUNDTYPE_COUNT = 4;
 extern const std::array<std::string, SOUNDTYPE_COUNT> SNDNAME;  // "ghit.voc", "expl.voc", "fried.voc", "ric1.voc"
 extern const std::string PATH;                                  // empty: the current directory
 
-// Stands in for the expanded-memory sample until sound output is built.
-class TEMSSOUND {
-public:
-    explicit TEMSSOUND(std::string FNAME) : FNAME_(std::move(FNAME)) {}
-    virtual ~TEMSSOUND() = default;
-    virtual void PLAY() { ++plays_; }
-    int plays() const { return plays_; }  // how often the game asked for it (tests)
-
-private:
-    std::string FNAME_;
-    int plays_ = 0;
-};
+using dsound::TEMSSOUND;
 using PEMSSOUND = std::unique_ptr<TEMSSOUND>;
 
 extern std::array<PEMSSOUND, SOUNDTYPE_COUNT> SOUNDS;

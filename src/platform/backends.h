@@ -1,6 +1,7 @@
 // The two backends behind platform::System. Only platform.cpp chooses between them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/platform.h"
@@ -10,5 +11,24 @@ namespace platform {
 std::unique_ptr<System> make_headless_system();
 // Null, with one line on standard error, when there is no display to open.
 std::unique_ptr<System> make_sdl_system();
+
+// An audio device that asks for mono signed 16-bit samples from its own thread.
+using AudioFill = void (*)(int16_t* out, int frames);
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+    virtual int rate() const = 0;
+    virtual int buffer_frames() const = 0;
+    // Held while the game changes what the device reads; the fill never runs while it is held.
+    virtual void lock() = 0;
+    virtual void unlock() = 0;
+};
+// The host's audio device; null when none opens.
+std::unique_ptr<AudioDevice> open_sdl_audio(AudioFill fill);
+
+// Between the common layer and the voice driver.
+uint64_t clock_us();                      // the platform's clock (virtual when headless)
+void voice_clock_advanced(uint64_t now);  // the virtual clock moved: the silent device plays up to now
+void voice_shutdown();                    // the device closes before the backend goes
 
 }  // namespace platform

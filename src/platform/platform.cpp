@@ -47,6 +47,7 @@ uint64_t now_us() {
 void sleep_until_us(uint64_t when) {
     if (!backend || backend->headless()) {
         virtual_us = std::max(virtual_us, when);
+        voice_clock_advanced(virtual_us);
         return;
     }
     // Sleep in short steps so the window stays responsive during long waits.
@@ -118,6 +119,7 @@ void on_new_failure() { out_of_memory(); }
 bool init(Backend kind) { return init(kind == Backend::sdl ? make_sdl_system() : make_headless_system()); }
 
 bool init(std::unique_ptr<System> system) {
+    voice_shutdown();
     backend = std::move(system);
     if (!backend) return false;
     std::set_new_handler(on_new_failure);
@@ -137,7 +139,12 @@ bool init(std::unique_ptr<System> system) {
     return true;
 }
 
-void shutdown() { backend.reset(); }
+void shutdown() {
+    voice_shutdown();
+    backend.reset();
+}
+
+uint64_t clock_us() { return now_us(); }
 
 System& sys() { return *backend; }
 bool is_headless() { return !backend || backend->headless(); }

@@ -3,12 +3,14 @@
 // scripted runs). Nothing outside platform/sdl includes SDL.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -102,6 +104,88 @@ uint64_t milliseconds(); // monotonic, since start
 // Idle: every wait of the game polls through here. Pumps host events, delivers key bytes, sleeps ~1 ms.
 void idle();
 void poll();             // the same without sleeping
+
+// ---------------------------------------------------------------------------------------------------------
+// Voice output: the card's voice driver, one voice at a time. The voice plays from the caller's memory,
+// decoded block by block as it plays and resampled to the device; the caller keeps that memory alive and
+// unchanged until the voice has ended or been stopped (voice_reads tells). The SDL backend plays on the
+// host's audio device; the headless one on a silent device that plays on the virtual clock.
+enum class VoiceDevice { automatic, host, none };  // host: the host's device even when headless
+void set_voice_device(VoiceDevice device);          // none: voice_init finds no card (--nosound)
+void voice_load_driver();                // a fresh driver: nothing given to it, no device open
+void voice_port(uint16_t port);          // 1: the card's base port
+void voice_line(uint16_t line);          // 2: the card's interrupt line
+int16_t voice_init();                    // 3: 0 when a device opened, otherwise no usable card
+void voice_speaker(uint16_t mode);       // 4
+void voice_status_word(std::atomic<uint16_t>* word);  // 5: FFFFh while a voice plays, 0 when it ends
+void voice_output(const uint8_t* blocks, std::size_t bytes);  // 6: the data blocks after the file header
+void voice_stop();                       // 8
+void voice_uninstall();                  // 9: stops, then closes the device
+int16_t voice_pause();                   // 10: 0 when a voice was halted
+int16_t voice_resume();                  // 11: 0 when a halted voice goes on
+bool voice_reads(const void* memory, std::size_t bytes);  // a voice (playing or halted) uses this memory
+
+// What the driver was given and did: for tests, and for measuring the real device.
+struct voice_info {
+    bool port_given = false, line_given = false;
+    uint16_t port = 0, line = 0;
+    bool speaker = false;
+    bool open = false;         // a device is open
+    int device_rate = 0;       // samples per second at the device
+    int device_buffer = 0;     // samples per device buffer
+    bool playing = false, paused = false;
+    uint64_t position = 0;     // samples of the current voice handed to the device
+};
+voice_info voice_state();
+struct voice_event {
+    enum kind_t { started, stopped, ended, paused, resumed } kind;
+    uint64_t at_us;            // on the platform's clock (virtual when headless)
+    uint64_t fingerprint;      // of the blocks started (started only)
+};
+std::vector<voice_event> voice_events();  // since the driver was loaded
+uint64_t voice_fingerprint(const uint8_t* blocks, std::size_t bytes);
+// Real-device timing: from voice_output to the first of its samples handed to the device, and the
+// device's calls for more.
+struct voice_timing {
+    uint64_t voices = 0;
+    double latency_mean_ms = 0, latency_max_ms = 0;
+    uint64_t callbacks = 0;
+    double callback_gap_max_ms = 0;   // longest time between two calls for more
+    double callback_work_max_ms = 0;  // longest time spent filling one buffer
+    uint64_t late_callbacks = 0;      // calls that came later than a buffer's length after the previous
+};
+voice_timing voice_timing_stats();
+
+// ---------------------------------------------------------------------------------------------------------
+// Expanded memory: a manager stand-in with 16 KiB pages under handles and a 64 KiB page frame of four
+// physical pages. The frame is real memory that the caller reads and writes; mapping a page in shows its
+// bytes there, and a page mapped out keeps what was written to it. Results are the manager's codes.
+namespace ems {
+constexpr std::size_t page_bytes = 16384;
+constexpr int frame_pages = 4;
+constexpr uint16_t frame_segment = 0xE000;
+constexpr uint8_t ok = 0x00;
+constexpr uint8_t internal_error = 0x80;
+constexpr uint8_t bad_handle = 0x83;
+constexpr uint8_t no_handles = 0x85;
+constexpr uint8_t more_than_total = 0x87;
+constexpr uint8_t more_than_free = 0x88;
+constexpr uint8_t zero_pages = 0x89;
+constexpr uint8_t bad_logical_page = 0x8A;
+constexpr uint8_t bad_physical_page = 0x8B;
+}  // namespace ems
+bool ems_installed();
+uint8_t ems_status();
+uint16_t ems_frame_segment();
+uint8_t* ems_frame();                                   // 4 x 16 KiB
+uint8_t ems_page_counts(uint16_t& total, uint16_t& available);
+uint8_t ems_allocate(uint16_t pages, uint16_t& handle);  // handle untouched unless ok
+uint8_t ems_map(uint16_t handle, uint16_t logical, uint8_t physical);
+uint8_t ems_free(uint16_t handle);
+bool ems_frame_shows(uint16_t handle);                  // a page of this handle is in the frame
+uint16_t ems_handles_open();
+// A fresh manager (or none, or one whose status reports a fault), with this many pages and handles.
+void ems_reset(bool installed = true, uint16_t total_pages = 1024, uint16_t handles = 254, bool faulty = false);
 
 // ---------------------------------------------------------------------------------------------------------
 // Ending: the exit chain (newest handler first) and the run-time error stop.

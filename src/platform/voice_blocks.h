@@ -22,8 +22,49 @@ struct voice_sound {
     std::vector<int16_t> samples;  // mono, signed 16-bit
     bool terminated = false;       // the terminator block was reached
     bool truncated = false;        // the data ended inside a block: what it held is in samples
+    int whole_blocks = 0;          // blocks read whole before the end (0 with a cut first block: damaged)
     bool capped = false;           // an endless loop or max_samples cut the sound short
     int skipped_blocks = 0;        // sound in a packing this decoder does not know (ADPCM and others)
+};
+
+// Walks the data blocks one at a time as they play, the way the card's driver reads them from memory: each
+// call gives the next stretch of sound at its own rate. Endless loops run for ever unless limited; a walk
+// that finds no sound for many blocks ends, so a loop of empty blocks cannot hold the player.
+class voice_reader {
+public:
+    // endless_loop_plays 0: a repeat block of FFFFh loops until the voice is stopped.
+    voice_reader(std::span<const uint8_t> image, std::size_t start, int endless_loop_plays = 0);
+
+    // The next sound or silence block as mono samples (possibly none) at `rate`; false at the end.
+    bool next(std::vector<int16_t>& samples, int& rate);
+
+    bool terminated() const { return terminated_; }
+    bool truncated() const { return truncated_; }
+    bool capped() const { return capped_; }
+    int skipped_blocks() const { return skipped_; }
+    int whole_blocks() const { return whole_blocks_; }
+
+private:
+    struct format {
+        bool known = false;  // false: the last sound block was skipped, and so are its continuations
+        int rate = 0;
+        int bits = 8;  // 8: unsigned bytes, 16: signed little-endian words
+        int channels = 1;
+    };
+    void to_mono(const uint8_t* data, std::size_t bytes, const format& f, std::vector<int16_t>& out) const;
+
+    std::span<const uint8_t> image_;
+    std::size_t at_;
+    int endless_plays_;
+    format format_;
+    bool extended_ = false;  // a type-8 block waits for the type-1 block it describes
+    format extended_format_;
+    std::size_t loop_start_ = 0;
+    long loop_left_ = 0;
+    bool loop_endless_ = false;
+    std::size_t quiet_visits_ = 0;
+    bool ended_ = false, terminated_ = false, truncated_ = false, capped_ = false;
+    int skipped_ = 0, whole_blocks_ = 0;
 };
 
 // Decodes the blocks of a whole file image (header included), from `start` on. Later blocks at another

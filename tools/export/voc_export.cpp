@@ -57,6 +57,11 @@ int export_voc(const std::string& file, const std::string& dir) {
     }
     std::span<const uint8_t> image(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     platform::voice_sound sound = platform::decode_voice(image);
+    // Cut inside the first block there is nothing whole to trust: the file is damaged.
+    if (sound.truncated && sound.whole_blocks == 0) {
+        std::fprintf(stderr, "zmarlo-assets: %s: damaged, its data ends inside the first block\n", file.c_str());
+        return 1;
+    }
     if (sound.rate == 0) {
         std::fprintf(stderr, "zmarlo-assets: %s: no sound this player can decode\n", file.c_str());
         return 1;
@@ -68,10 +73,10 @@ int export_voc(const std::string& file, const std::string& dir) {
         std::fprintf(stderr, "zmarlo-assets: cannot write %s\n", out.c_str());
         return 1;
     }
-    if (sound.truncated) {
-        std::fprintf(stderr, "zmarlo-assets: %s: damaged, its data ends inside a block (the part before it is in %s)\n",
+    // A last block running past the end, or stray bytes after the last block, end the sound there, as
+    // common players read such files; the game plays the same.
+    if (sound.truncated)
+        std::fprintf(stderr, "zmarlo-assets: %s: warning: the data ends inside a block after the sound; %s has what comes before\n",
                      file.c_str(), out.c_str());
-        return 1;
-    }
     return 0;
 }

@@ -1,0 +1,40 @@
+#include "limems/limems.h"
+
+#include "platform/platform.h"
+
+namespace limems {
+
+uint8_t EMSRESULT = 0;
+
+bool EMSINSTALLED() { return platform::ems_installed(); }
+
+bool EMSSTATUS() {
+    EMSRESULT = platform::ems_status();
+    return EMSRESULT == 0;
+}
+
+void EMSADDRESS(uint16_t& ADDRESS) {
+    ADDRESS = platform::ems_frame_segment();
+    EMSRESULT = 0;
+}
+
+void EMSPAGES(uint16_t& TOTALPAGES, uint16_t& PAGESAVAILABLE) {
+    uint16_t total = 0, available = 0;
+    EMSRESULT = platform::ems_page_counts(total, available);
+    TOTALPAGES = total;
+    PAGESAVAILABLE = available;
+}
+
+bool EMSGETMEM(uint16_t PAGESNEEDED, uint16_t& HANDLE) {
+    EMSRESULT = platform::ems_allocate(PAGESNEEDED, HANDLE);
+    return EMSRESULT == 0;
+}
+
+// The physical page goes to the manager as a byte.
+void EMSMAP(uint16_t HANDLE, uint16_t LOGICALPAGE, uint16_t PHYSICALPAGE) {
+    EMSRESULT = platform::ems_map(HANDLE, LOGICALPAGE, static_cast<uint8_t>(PHYSICALPAGE));
+}
+
+void EMSFREEMEM(uint16_t HANDLE) { EMSRESULT = platform::ems_free(HANDLE); }
+
+}  // namespace limems

@@ -1,0 +1,61 @@
+// The host's audio device for the voice driver: mono 16-bit, a short buffer so a sound starts promptly.
+#include <SDL.h>
+
+#include "platform/backends.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int wanted_rate = 44100;
+constexpr int wanted_buffer = 512;  // about 12 ms at 44.1 kHz
+
+class SdlAudio final : public AudioDevice {
+public:
+    SdlAudio(SDL_AudioDeviceID id, const SDL_AudioSpec& have) : id_(id), rate_(have.freq), buffer_(have.samples) {}
+    ~SdlAudio() override {
+        SDL_CloseAudioDevice(id_);  // waits for the callback to finish
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+    int rate() const override { return rate_; }
+    int buffer_frames() const override { return buffer_; }
+    void lock() override { SDL_LockAudioDevice(id_); }
+    void unlock() override { SDL_UnlockAudioDevice(id_); }
+
+private:
+    SDL_AudioDeviceID id_;
+    int rate_, buffer_;
+};
+
+AudioFill current_fill = nullptr;  // one device at a time
+
+void SDLCALL callback(void*, Uint8* stream, int len) {
+    current_fill(reinterpret_cast<int16_t*>(stream), len / 2);
+}
+
+}  // namespace
+
+std::unique_ptr<AudioDevice> open_sdl_audio(AudioFill fill) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    SDL_AudioSpec want{}, have{};
+    want.freq = wanted_rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = wanted_buffer;
+    want.callback = callback;
+    current_fill = fill;
+    const SDL_AudioDeviceID id =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (id == 0 || have.freq <= 0) {
+        if (id != 0) SDL_CloseAudioDevice(id);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+        return nullptr;
+    }
+    auto device = std::make_unique<SdlAudio>(id, have);
+    SDL_PauseAudioDevice(id, 0);
+    return device;
+}
+
+}  // namespace platform
