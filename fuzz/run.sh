@@ -35,7 +35,7 @@ seeds() {
         vsp) cp "$data"/*.vsp "$dir"/ ;;
         gmp) cp "$data"/*.gmp "$dir"/ ;;
         pal) cp "$data"/*.pal "$dir"/ ;;
-        voice) cp "$data"/*.voc "$dir"/ ;;
+        voice|sample) cp "$data"/*.voc "$dir"/ ;;
         fli_frame) fli_frames "$data/zmrlo.fls" "$dir" ;;
         font) for f in /usr/share/consolefonts/Lat15-VGA16.psf.gz /usr/share/consolefonts/Lat2-VGA16.psf.gz; do
                   [ -f "$f" ] && gzip -dc "$f" >"$dir/$(basename "$f" .gz)"
