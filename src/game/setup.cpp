@@ -52,6 +52,7 @@ void picture(std::string_view file) {
 
 // A sample that did not load although there was expanded memory to hold it: the file is why.
 void sample(const std::string& file, const TEMSSOUND& loaded) {
+    if (loaded.INITOK && loaded.SIZE == 0) went_without(file, 0, "is empty");
     if (loaded.INITOK || !loaded.EMSOK) return;
     platform::File probe;
     if (const int open = probe.open(file); open != 0) {
