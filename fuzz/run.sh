@@ -68,7 +68,10 @@ for name in $targets; do
         continue
     fi
     mkdir -p "$work/corpus/$name" "$work/findings/$name"
-    "$exe" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 -timeout=10 \
+    # The export writes pictures for every image it finds: short inputs keep it to many runs a second.
+    extra=
+    [ "$name" = export ] && extra=-max_len=2048
+    "$exe" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 -timeout=10 $extra \
         -artifact_prefix="$work/findings/$name/" "$work/corpus/$name" "$work/seeds/$name" \
         >"$work/$name.log" 2>&1
     rc=$?
