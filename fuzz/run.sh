@@ -68,9 +68,14 @@ for name in $targets; do
         continue
     fi
     mkdir -p "$work/corpus/$name" "$work/findings/$name"
-    # The export writes pictures for every image it finds: short inputs keep it to many runs a second.
-    extra=
-    [ "$name" = export ] && extra=-max_len=2048
+    # Short inputs keep the slow ones to many runs a second: the export writes pictures for every image it
+    # finds, and a picture or a frame of 64 KB is decoded whole each time. (The full-size seeds and past
+    # findings still run whole in the corpus runs of `make test`.)
+    case $name in
+        export) extra=-max_len=2048 ;;
+        pcx|fli_frame) extra=-max_len=8192 ;;
+        *) extra= ;;
+    esac
     "$exe" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 -timeout=10 $extra \
         -artifact_prefix="$work/findings/$name/" "$work/corpus/$name" "$work/seeds/$name" \
         >"$work/$name.log" 2>&1
