@@ -15,9 +15,11 @@
 #include "game/hooks.h"
 #include "game/objects.h"
 #include "game/screen.h"
+#include "game/script.h"
 #include "game/setup.h"
 #include "game/sounds.h"
 #include "game/state.h"
+#include "joystick/joystick.h"
 #include "keyboard/keyboard.h"
 #include "platform/platform.h"
 #include "test_support.h"
@@ -78,9 +80,9 @@ const File FILES[] = {
     // pictures: a missing one is gone without; once open, a read that fails stops the game
     {"fire.pcx", GOES_ON_SAYING, {100, -1, true}, GOES_ON_SAYING, {0, 100, false}},
     {"dash.pcx", GOES_ON_SAYING, {100, -1, true}, GOES_ON_SAYING, {0, 100, false}},
-    // the title picture and the animation belong to the intro, which these runs skip
-    {"zmrlo.pcx", GOES_ON, GOES_ON, GOES_ON, GOES_ON},
-    {"zmrlo.fls", GOES_ON, GOES_ON, GOES_ON, GOES_ON},
+    // the title picture and the animation of the intro
+    {"zmrlo.pcx", GOES_ON_SAYING, {100, -1, true}, GOES_ON_SAYING, {0, 100, false}},
+    {"zmrlo.fls", GOES_ON_SAYING, GOES_ON_SAYING, {100, -1, true}, GOES_ON_SAYING},
 };
 
 std::string slurp(const fs::path& p) {
@@ -106,7 +108,16 @@ void damage(const fs::path& file, Damage d, uint32_t seed) {
 
 class DamagedFiles : public ::testing::Test {
 protected:
+    void SetUp() override {
+        skip_intro = false;  // the intro reads the title picture and the animation
+        joystick::JOYMAXCT = 5000;
+        platform::script_game_port(1, {});
+        platform::script_game_port(2, {});
+    }
     void TearDown() override {
+        platform::set_poll_hook(nullptr);
+        platform::release_scripted_game_port();
+        skip_intro = true;
         FRAMEHOOKS = {};
         MYMORPH.reset();
         MYCYCLE.reset();
@@ -120,6 +131,17 @@ protected:
     static int play(std::string& err) {
         const uint8_t mode_before = platform::video_mode();
         int code = -1;
+        // Space through the two intro screens; a wait that never ends stops the run instead of hanging it.
+        std::vector<script_event> events;
+        std::string error;
+        EXPECT_TRUE(parse_script("@110 tap space\n@120 tap space\n", events, error)) << error;
+        script_player keys(std::move(events));
+        const uint64_t base = platform::milliseconds();
+        platform::set_poll_hook([&keys, base] {
+            const uint64_t t = platform::milliseconds() - base;
+            if (t > 600000) platform::runtime_error(99);
+            keys.at_poll(t);
+        });
         testing::internal::CaptureStderr();
         try {
             INIT_MODULES();
@@ -141,6 +163,7 @@ protected:
             if (!h.message.empty()) std::fprintf(stderr, "%s\n", h.message.c_str());
         }
         err = testing::internal::GetCapturedStderr();
+        platform::set_poll_hook(nullptr);
         keyboard::NEWKEYPROC(0xCD);
         keyboard::NEWKEYPROC(0xB9);
         // whichever way it ended, the exit chain gave everything back

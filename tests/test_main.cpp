@@ -2,6 +2,7 @@
 // platform::Halted so a test can see the code.
 #include <gtest/gtest.h>
 
+#include "game/setup.h"
 #include "platform/platform.h"
 
 namespace {
@@ -12,6 +13,8 @@ public:
         ASSERT_TRUE(platform::init(platform::Backend::headless));
         platform::set_halt_throws(true);
         platform::set_console_echo(false);
+        // The module tests start past the intro's key waits; the intro's own tests turn it back on.
+        game::skip_intro = true;
     }
     void TearDown() override {
         platform::run_exit_chain();

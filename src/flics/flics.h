@@ -1,10 +1,16 @@
 // FLICS: FLI animations (320 x 200, 256 colours) with the game's own sound frames.
-// This header holds the file layout and the frame decoding; the player builds on it.
+// This header holds the file layout, the frame decoding and the player.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
+#include <string>
+
+#include "dsound/dsound.h"
+#include "platform/platform.h"
 
 namespace flics {
 
@@ -72,5 +78,34 @@ void UNCOMP_LC(std::span<const uint8_t> BUFF, uint8_t* B2);
 void UNCOMP_BRUN(std::span<const uint8_t> BUFF, uint8_t* B2, uint16_t HEIGHT);
 void WFILLCHAR(uint8_t* F, uint16_t C, uint8_t B);
 void WMOVE(const uint8_t* F, uint8_t* T, uint16_t S);  // S 16-bit units
+
+// ----- the player ------------------------------------------------------------------------------------------
+// Called after every frame record with the pass number (TOTFRAME and LOOP), the frame index in the pass and
+// the end flag; setting FQUIT ends the playback after this frame.
+using FRAMEPROC = std::function<void(int32_t TOTFRAME, int32_t FRAME, int32_t LOOP, bool& FQUIT)>;
+
+constexpr int32_t AA_CLOCK_HZ = 4608;
+constexpr int32_t AA_MONITOR_HZ = 70;
+constexpr int32_t AA_CLOCK_SCALE = AA_CLOCK_HZ / AA_MONITOR_HZ;  // clock units in 1/70 s
+
+extern FLI_HDR CRNTHDR;     // the header of the file being played
+extern int32_t FRAMESDID;   // records played inside the passes of the last playback
+extern std::unique_ptr<dsound::TSOUND> PVOC;  // the sample of the sound frames, during a playback
+extern FRAMEPROC EVERY_FRAME;  // DEF_FRAMEHNDL at start and after every playback
+extern bool FLI_VOCPLAY;    // sound frames play as they are read (else they are only read)
+extern bool LEAVELAST;      // stop on the last picture of the first pass; reset after every playback
+
+// The module's initialisation: the default per-frame hook.
+void INIT_FLICS();
+void DEF_FRAMEHNDL(int32_t TOTFRAME, int32_t FRAME, int32_t LOOP, bool& FQUIT);
+
+// Plays FL: SP frame delay in 1/70 s (negative: the file's own), TMS passes (0 or less: no limit), SWAIT
+// with no limit ends once the sound has finished. False when the file is not there or not an animation.
+// A file that ends inside a record stops the program with error 100.
+bool FLI_PLAY(const std::string& FL, int16_t SP, int16_t TMS, bool SWAIT);
+// Opens FL into FIL and reads the header into CRNTHDR: true and positioned after it, or false and closed.
+bool READ_HEADER(const std::string& FL, platform::File& FIL);
+// The fine clock: units of 1/4661 s.
+int32_t AA_GETCLOCK();
 
 }  // namespace flics

@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
 
     if (!platform::init(opts.headless ? platform::Backend::headless : platform::Backend::sdl)) return 1;
     platform::set_frame_rate(opts.fps);
+    if (control.script) platform::set_poll_hook([] { control.script->at_poll(platform::milliseconds()); });
     platform::set_data_dir(opts.data_dir);
     if (opts.nosound) platform::set_voice_device(platform::VoiceDevice::none);
     // The trace is complete however the run ends: this handler runs last.

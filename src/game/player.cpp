@@ -6,6 +6,7 @@
 #include "game/random.h"
 #include "game/sounds.h"
 #include "game/state.h"
+#include "joystick/joystick.h"
 #include "keyboard/keyboard.h"
 
 namespace game {
@@ -98,8 +99,14 @@ void SETIPKEYS() {
         if (keyboard::NP[d][2]) IP[d] = true;
     }
     if (JOYDO != 0) {
-        // The joystick module is not built yet (JOYDO stays 0 until it is): here SETSTICK(JOYDO) reads
-        // the stick, then STICKREQUESTS(STICKX[JOYDO], STICKY[JOYDO], BUTTON1[JOYDO]).
+        joystick::SETSTICK(JOYDO);
+        // A stick pushed against its stop reads what it read at calibration, which is 3 x JCX or a little
+        // more: it still means right (or down), not nothing.
+        auto within = [](int16_t reading, int16_t third) {
+            return third > 0 && reading >= 3 * third ? static_cast<int16_t>(3 * third - 1) : reading;
+        };
+        STICKREQUESTS(within(joystick::STICKX[JOYDO], JCX), within(joystick::STICKY[JOYDO], JCY),
+                      joystick::BUTTON1[JOYDO]);
     }
 }
 

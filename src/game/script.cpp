@@ -35,6 +35,10 @@ void send(platform::KeyCode key, bool make) {
 bool parse_script(std::string_view text, std::vector<script_event>& events, std::string& error) {
     events.clear();
     int line_number = 0;
+    auto number = [](std::string_view w, int64_t& v, int64_t low, int64_t high) {
+        auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+        return ec == std::errc() && p == w.data() + w.size() && v >= low && v <= high;
+    };
     while (!text.empty()) {
         ++line_number;
         const auto end = text.find('\n');
@@ -44,39 +48,61 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
         const auto w = words(line);
         if (w.empty()) continue;
         const std::string where = "line " + std::to_string(line_number) + ": ";
-        if (w.size() != 3) {
-            error = where + "expected FRAME down|up|tap KEY";
+        auto fail = [&](const std::string& why) {
+            error = where + why;
             return false;
-        }
+        };
+        if (w.size() < 2) return fail("expected FRAME down|up|tap KEY");
         script_event e;
-        auto [p, ec] = std::from_chars(w[0].data(), w[0].data() + w[0].size(), e.frame);
-        if (ec != std::errc() || p != w[0].data() + w[0].size() || e.frame < 0) {
-            error = where + "bad frame number '" + std::string(w[0]) + "'";
-            return false;
-        }
-        if (w[1] == "down") {
-            e.action = key_action::down;
-        } else if (w[1] == "up") {
-            e.action = key_action::up;
-        } else if (w[1] == "tap") {
-            e.action = key_action::tap;
+        std::string_view when = w[0];
+        e.timed = when.front() == '@';
+        if (e.timed) when.remove_prefix(1);
+        if (!number(when, e.frame, 0, INT64_MAX))
+            return fail(std::string(e.timed ? "bad time '" : "bad frame number '") + std::string(w[0]) + "'");
+        const std::string_view action = w[1];
+        int64_t v = 0;
+        if (action == "down" || action == "up" || action == "tap") {
+            if (w.size() != 3) return fail("expected FRAME down|up|tap KEY");
+            e.action = action == "down" ? key_action::down : action == "up" ? key_action::up : key_action::tap;
+            e.key = platform::key_by_name(w[2]);
+            if (e.key.make == 0) return fail("unknown key '" + std::string(w[2]) + "'");
+        } else if (action == "stick") {
+            if (w.size() < 3 || !number(w[2], v, 1, 2)) return fail("expected stick 1|2 X Y, or stick 1|2 off");
+            e.stick = static_cast<int>(v);
+            if (w.size() == 4 && w[3] == "off") {
+                e.action = key_action::unplug;
+            } else {
+                int64_t x = 0, y = 0;
+                if (w.size() != 5 || !number(w[3], x, -32768, 32767) || !number(w[4], y, -32768, 32767))
+                    return fail("expected stick N X Y with X and Y from -32768 to 32767");
+                e.action = key_action::stick;
+                e.x = static_cast<int16_t>(x);
+                e.y = static_cast<int16_t>(y);
+            }
+        } else if (action == "button") {
+            int64_t b = 0;
+            if (w.size() != 5 || !number(w[2], v, 1, 2) || !number(w[3], b, 1, 2) || (w[4] != "down" && w[4] != "up"))
+                return fail("expected button 1|2 1|2 down|up");
+            e.stick = static_cast<int>(v);
+            e.button = static_cast<int>(b);
+            e.action = w[4] == "down" ? key_action::button_down : key_action::button_up;
+        } else if (action == "quit") {
+            if (w.size() != 2) return fail("quit takes nothing after it");
+            e.action = key_action::quit;
         } else {
-            error = where + "unknown action '" + std::string(w[1]) + "' (down, up or tap)";
-            return false;
-        }
-        e.key = platform::key_by_name(w[2]);
-        if (e.key.make == 0) {
-            error = where + "unknown key '" + std::string(w[2]) + "'";
-            return false;
+            return fail("unknown action '" + std::string(action) + "' (down, up, tap, stick, button or quit)");
         }
         events.push_back(e);
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const script_event& a, const script_event& b) { return a.frame < b.frame; });
+    std::stable_sort(events.begin(), events.end(), [](const script_event& a, const script_event& b) {
+        return a.timed != b.timed ? !a.timed : a.frame < b.frame;
+    });
     return true;
 }
 
-script_player::script_player(std::vector<script_event> events) : events_(std::move(events)) {}
+script_player::script_player(std::vector<script_event> events) {
+    for (auto& e : events) (e.timed ? timed_ : events_).push_back(e);
+}
 
 bool script_player::held(platform::KeyCode key) const {
     return std::any_of(held_.begin(), held_.end(), [&](auto k) { return same(k, key); });
@@ -95,6 +121,34 @@ void script_player::release(platform::KeyCode key) {
     if (same(repeating_, key)) repeating_ = {};
 }
 
+void script_player::apply(const script_event& e, std::vector<platform::KeyCode>& taps) {
+    platform::GamePortStick* stick = e.stick >= 1 && e.stick <= 2 ? &sticks_[e.stick] : nullptr;
+    switch (e.action) {
+        case key_action::down: press(e.key); break;
+        case key_action::up: release(e.key); break;
+        case key_action::tap:
+            press(e.key);
+            taps.push_back(e.key);
+            break;
+        case key_action::stick:
+            stick->connected = true;
+            stick->x = e.x;
+            stick->y = e.y;
+            break;
+        case key_action::unplug: *stick = {}; break;
+        case key_action::button_down:
+        case key_action::button_up:
+            (e.button == 1 ? stick->button1 : stick->button2) = e.action == key_action::button_down;
+            break;
+        case key_action::quit: platform::request_quit(); break;
+    }
+    // A script that names a stick takes that stick of the game port over; a button needs the stick there.
+    if (stick) {
+        if (e.action == key_action::button_down || e.action == key_action::button_up) stick->connected = true;
+        platform::script_game_port(e.stick, *stick);
+    }
+}
+
 void script_player::start_frame(int64_t frame) {
     for (auto key : tapped_) release(key);
     tapped_.clear();
@@ -102,18 +156,15 @@ void script_player::start_frame(int64_t frame) {
     if (repeating_.make != 0 && held(repeating_)) send(repeating_, true);
     // Events of frames already gone by (a script can name a frame inside a pause that never came) are
     // played at the first frame that comes.
-    while (next_ < events_.size() && events_[next_].frame <= frame) {
-        const script_event& e = events_[next_++];
-        switch (e.action) {
-            case key_action::down: press(e.key); break;
-            case key_action::up: release(e.key); break;
-            case key_action::tap:
-                press(e.key);
-                tapped_.push_back(e.key);
-                break;
-        }
-    }
+    while (next_ < events_.size() && events_[next_].frame <= frame) apply(events_[next_++], tapped_);
     platform::deliver_key_bytes();
+}
+
+void script_player::at_poll(uint64_t milliseconds) {
+    for (auto key : timed_taps_) release(key);
+    timed_taps_.clear();
+    while (next_timed_ < timed_.size() && static_cast<uint64_t>(timed_[next_timed_].frame) <= milliseconds)
+        apply(timed_[next_timed_++], timed_taps_);
 }
 
 std::string trace_line(int64_t frame) {

@@ -5,12 +5,15 @@
 #include <string_view>
 
 #include "dsound/dsound.h"
+#include "flics/flics.h"
 #include "game/hooks.h"
+#include "game/intro.h"
 #include "game/objects.h"
 #include "game/random.h"
 #include "game/sounds.h"
 #include "game/state.h"
 #include "imaging/imaging.h"
+#include "joystick/joystick.h"
 #include "keyboard/keyboard.h"
 #include "platform/platform.h"
 #include "vgakern/vgakern.h"
@@ -73,19 +76,23 @@ void INIT_MODULES() {
     keyboard::INIT_KEYBOARD();
     // 4. Sound: SCARDCLEANUP on the exit chain.
     dsound::INIT_DSOUND();
-    // 5. Animation player: its per-frame hook starts at its default (nothing to set yet).
-    // 6. Joystick: JOYMAXCT is measured here once the joystick module exists.
+    // 5. Animation player: its per-frame hook.
+    flics::INIT_FLICS();
+    // 6. Joystick: JOYMAXCT.
+    joystick::INITJOYMAXCT();
 }
 
 void SETUP() {
-    // 1. The two intro text screens, each ending in a key wait (not built yet).
-    // 2. The card from the BLASTER setting; the message follows the prompt on its line.
+    if (!skip_intro) INTRO_SCREENS();
+    // The card from the BLASTER setting; the message follows the prompt on its line.
     if (!dsound::SCARDSETUP(0, 0)) platform::console_writeln("Sound card not found");
-    // 3. SEARCHJOYSTICK (not built yet); JOYDO stays 0.
+    if (!skip_intro) SEARCHJOYSTICK();
     vgakern::OPENMODE(3);
     RANDOMIZE_FROM(seed_override ? *seed_override : platform::bios_ticks());
-    // 6. TITLEPAGE (not built yet; left out with skip_intro).
+    // CLEANUP goes on the chain before the title, so that an animation that stops the game or a window
+    // closed during it gives the display back too (it has no samples to destroy yet).
     platform::add_exit_handler(CLEANUP);
+    if (!skip_intro) TITLEPAGE();
 
     bank("drols.vsp", DROLS);
     bank("girls.vsp", GIRLS);

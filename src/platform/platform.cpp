@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -95,6 +96,9 @@ void catch_end_signals() {
 }
 
 std::string data_dir;
+
+std::array<std::optional<GamePortStick>, 3> scripted_sticks;  // [1..2]
+std::function<void()> poll_hook;
 
 void show() {
     if (!backend) return;
@@ -238,8 +242,9 @@ void console_write(std::string_view text) {
 }
 
 void console_writeln(std::string_view text) {
-    console_write(text);
-    console_write("\n");
+    std::string line(text);
+    line += '\n';
+    console_write(line);  // one redraw for the line and its end
 }
 
 const uint16_t* console_cells() { return cells.data(); }
@@ -334,20 +339,57 @@ KeyCode key_by_name(std::string_view name) {
 // ---------------------------------------------------------------------------------------------------------
 uint32_t bios_ticks() {
     if (is_headless()) return static_cast<uint32_t>(virtual_us * 182 / 10000000);
-    std::time_t t = std::time(nullptr);
+    // Ticks since local midnight, to the millisecond (a count by whole seconds would jump 18 at a time).
+    const auto wall = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(wall);
     std::tm local{};
     localtime_r(&t, &local);
-    uint32_t seconds = static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
-    return static_cast<uint32_t>(seconds * 1193180ull / 65536ull);
+    const auto ms_in_second =
+        std::chrono::duration_cast<std::chrono::milliseconds>(wall.time_since_epoch()).count() % 1000;
+    const uint64_t ms = static_cast<uint64_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 1000 +
+                        static_cast<uint64_t>(ms_in_second);
+    return static_cast<uint32_t>(ms * 1193180ull / 65536000ull);
 }
 
 uint32_t fine_clock() { return static_cast<uint32_t>(now_us() * 4661 / 1000000); }
+
+void sleep_until_fine_clock(uint32_t when) {
+    // `when` is taken as the nearer side of the clock's 32-bit turn: a reading already gone by returns at once.
+    const uint64_t now = now_us();
+    const uint64_t units = now * 4661 / 1000000;
+    const int32_t ahead = static_cast<int32_t>(when - static_cast<uint32_t>(units));
+    if (ahead > 0) {
+        const uint64_t when_us = ((units + static_cast<uint64_t>(ahead)) * 1000000 + 4660) / 4661;
+        if (is_headless()) {
+            sleep_until_us(when_us);
+        } else {
+            // A sleep wakes late by a fraction of a millisecond: sleep to just short of the reading, then
+            // yield until it comes, so a period measured on this clock keeps its length.
+            constexpr uint64_t spin_us = 1000;
+            if (when_us > spin_us) sleep_until_us(when_us - spin_us);
+            while (now_us() < when_us) std::this_thread::yield();
+        }
+    }
+    poll();
+}
+
+void set_poll_hook(std::function<void()> hook) { poll_hook = std::move(hook); }
 
 uint64_t milliseconds() { return now_us() / 1000; }
 
 void poll() {
     if (backend) backend->pump_events();
-    deliver_key_bytes();
+    if (poll_hook) poll_hook();
+    // A press whose release came in with it ends this poll's bytes: given both at once, a wait for a
+    // character would never see the key. The release and what follows it wait for the next poll.
+    while (!key_bytes.empty()) {
+        const uint8_t b = key_bytes.front();
+        key_bytes.pop_front();
+        if (decoder) decoder(b);
+        if (b != 0xE0 && !(b & 0x80) &&
+            std::find(key_bytes.begin(), key_bytes.end(), static_cast<uint8_t>(b | 0x80)) != key_bytes.end())
+            break;
+    }
     if (quit_requested && !in_halt) {
         quit_requested = false;
         halt(0);
@@ -363,6 +405,23 @@ void idle() {
     poll();
     sleep_until_us(now_us() + 1000);
 }
+
+// ---------------------------------------------------------------------------------------------------------
+void System::read_game_port(int, GamePortStick& out) { out = {}; }
+
+GamePortStick read_game_port(int stick) {
+    GamePortStick out;
+    if (stick < 1 || stick > 2) return out;
+    if (scripted_sticks[stick]) return *scripted_sticks[stick];
+    if (backend) backend->read_game_port(stick, out);
+    return out;
+}
+
+void script_game_port(int stick, const GamePortStick& state) {
+    if (stick >= 1 && stick <= 2) scripted_sticks[stick] = state;
+}
+
+void release_scripted_game_port() { scripted_sticks.fill(std::nullopt); }
 
 // ---------------------------------------------------------------------------------------------------------
 void add_exit_handler(std::function<void()> handler) { exit_chain.push_back(std::move(handler)); }

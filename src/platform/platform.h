@@ -24,6 +24,14 @@ constexpr uint8_t mode_text = 0x03;
 constexpr uint8_t mode_13h = 0x13;
 constexpr uint8_t mode_keep_memory = 0x80;  // bit 7: switch without clearing video memory
 
+// One stick of the game port as the host sees it: its axes from -32768 (left, up) to 32767 (right, down)
+// and its two buttons. The joystick module turns the axes into the game port's read counts.
+struct GamePortStick {
+    bool connected = false;
+    int16_t x = 0, y = 0;
+    bool button1 = false, button2 = false;
+};
+
 // ---------------------------------------------------------------------------------------------------------
 // The backend: one abstract class for everything beneath the game, one implementation per host.
 class System {
@@ -36,12 +44,14 @@ public:
     // Host events: key bytes go to feed_key_byte, a closed window to request_quit.
     virtual void pump_events() = 0;
     virtual bool headless() const = 0;
-    // Joystick on the game-port scale; absent reads 0.
-    virtual void read_game_port(uint16_t& x, uint16_t& y, bool& button1, bool& button2) {
-        x = y = 0;
-        button1 = button2 = false;
-    }
+    // Stick 1 or 2 of the game port (see GamePortStick); none connected by default.
+    virtual void read_game_port(int stick, GamePortStick& out);
 };
+
+// The backend's stick, unless a script has taken that stick over (scripted runs, tests).
+GamePortStick read_game_port(int stick);
+void script_game_port(int stick, const GamePortStick& state);
+void release_scripted_game_port();
 
 // Starts the platform on a backend. The SDL backend returns false (and says why in one line on standard
 // error) when there is no display to open.
@@ -104,6 +114,10 @@ uint64_t milliseconds(); // monotonic, since start
 // Idle: every wait of the game polls through here. Pumps host events, delivers key bytes, sleeps ~1 ms.
 void idle();
 void poll();             // the same without sleeping
+// Sleeps, pumping host events, until the fine clock reads at least when; then polls.
+void sleep_until_fine_clock(uint32_t when);
+// Called at every poll after the host events, before the key bytes go to the decoder (scripted input).
+void set_poll_hook(std::function<void()> hook);
 
 // ---------------------------------------------------------------------------------------------------------
 // Voice output: the card's voice driver, one voice at a time. The voice plays from the caller's memory,

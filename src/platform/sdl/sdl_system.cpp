@@ -1,5 +1,5 @@
 // The real machine: one resizable window that shows either the 320 x 200 graphics page or the 80 x 25 text
-// console, the host keyboard as set-1 bytes, and a joystick on the game-port scale.
+// console, the host keyboard as set-1 bytes, and up to two joysticks or gamepads as the game port's sticks.
 //
 // Both pictures are shown as a VGA monitor shows them: stretched to 4:3 and letterboxed in the window. To
 // keep pixels sharp without uneven columns, the picture is first blown up by whole multiples (nearest
@@ -54,7 +54,7 @@ public:
     void show_text(const uint16_t* cells, int cursor_x, int cursor_y) override;
     void pump_events() override;
     bool headless() const override { return false; }
-    void read_game_port(uint16_t& x, uint16_t& y, bool& button1, bool& button2) override;
+    void read_game_port(int stick, GamePortStick& out) override;
 
 private:
     bool make_textures();
@@ -64,7 +64,8 @@ private:
     void present(SDL_Texture* source, int w, int h);
     void toggle_fullscreen();
     void key_event(const SDL_KeyboardEvent& key);
-    void open_joystick();
+    void open_sticks();
+    void close_stick(SDL_JoystickID id);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -89,7 +90,12 @@ private:
     // Keys whose press went to the window (Alt+Enter), so their release does not reach the game either.
     std::array<bool, SDL_NUM_SCANCODES> swallowed_{};
 
-    SDL_Joystick* joystick_ = nullptr;
+    // The game port's sticks 1 and 2: the first two devices connected, each keeping its place until it goes.
+    struct Stick {
+        SDL_GameController* pad = nullptr;  // a device with a standard mapping
+        SDL_Joystick* joystick = nullptr;   // always set for an open device (the pad's own one for a pad)
+    };
+    std::array<Stick, 2> sticks_{};
 };
 
 // A window needs an X or Wayland display. Left to itself SDL would fall back to an invisible off-screen
@@ -110,11 +116,14 @@ bool start_video() {
 }
 
 SdlSystem::~SdlSystem() {
-    if (joystick_) SDL_JoystickClose(joystick_);
+    for (auto& stick : sticks_) {
+        if (stick.pad) SDL_GameControllerClose(stick.pad);
+        else if (stick.joystick) SDL_JoystickClose(stick.joystick);
+    }
     drop_textures();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
@@ -168,7 +177,7 @@ bool SdlSystem::open() {
         text_argb_[i] = rgb6_to_argb(text_colours[i][0], text_colours[i][1], text_colours[i][2]);
 
     // A missing joystick subsystem only means no joystick.
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) open_joystick();
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0) open_sticks();
 
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -354,15 +363,10 @@ void SdlSystem::pump_events() {
                 make_textures();
                 redraw();
                 break;
-            case SDL_JOYDEVICEADDED:
-                if (!joystick_) open_joystick();
-                break;
+            case SDL_JOYDEVICEADDED: open_sticks(); break;
             case SDL_JOYDEVICEREMOVED:
-                if (joystick_ && SDL_JoystickInstanceID(joystick_) == event.jdevice.which) {
-                    SDL_JoystickClose(joystick_);
-                    joystick_ = nullptr;
-                    open_joystick();
-                }
+                close_stick(event.jdevice.which);
+                open_sticks();
                 break;
             default: break;
         }
@@ -378,22 +382,55 @@ void SdlSystem::pump_events() {
     }
 }
 
-void SdlSystem::open_joystick() {
-    for (int i = 0; i < SDL_NumJoysticks() && !joystick_; ++i) joystick_ = SDL_JoystickOpen(i);
+void SdlSystem::open_sticks() {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
+        bool open = false;
+        for (const auto& stick : sticks_) open = open || (stick.joystick && SDL_JoystickInstanceID(stick.joystick) == id);
+        if (open) continue;
+        auto free = std::find_if(sticks_.begin(), sticks_.end(), [](const Stick& s) { return !s.joystick; });
+        if (free == sticks_.end()) return;
+        if (SDL_IsGameController(i) && (free->pad = SDL_GameControllerOpen(i)) != nullptr)
+            free->joystick = SDL_GameControllerGetJoystick(free->pad);
+        else
+            free->joystick = SDL_JoystickOpen(i);
+    }
 }
 
-void SdlSystem::read_game_port(uint16_t& x, uint16_t& y, bool& button1, bool& button2) {
-    x = y = 0;
-    button1 = button2 = false;
-    if (!joystick_) return;
-    // Axis -32768..32767 to 1..999: a connected stick never reads 0, which means "nothing there".
-    auto scale = [](Sint16 v) { return uint16_t(1 + (int32_t(v) + 32768) * 998 / 65535); };
-    if (SDL_JoystickNumAxes(joystick_) >= 2) {
-        x = scale(SDL_JoystickGetAxis(joystick_, 0));
-        y = scale(SDL_JoystickGetAxis(joystick_, 1));
+void SdlSystem::close_stick(SDL_JoystickID id) {
+    for (auto& stick : sticks_) {
+        if (!stick.joystick || SDL_JoystickInstanceID(stick.joystick) != id) continue;
+        if (stick.pad) SDL_GameControllerClose(stick.pad);
+        else SDL_JoystickClose(stick.joystick);
+        stick = {};
     }
-    button1 = SDL_JoystickNumButtons(joystick_) >= 1 && SDL_JoystickGetButton(joystick_, 0);
-    button2 = SDL_JoystickNumButtons(joystick_) >= 2 && SDL_JoystickGetButton(joystick_, 1);
+}
+
+void SdlSystem::read_game_port(int number, GamePortStick& out) {
+    out = {};
+    if (number < 1 || number > 2) return;
+    const Stick& stick = sticks_[number - 1];
+    if (!stick.joystick) return;
+    out.connected = true;
+    if (stick.pad) {
+        // A pad: the left stick, with the d-pad pushing its axis all the way; south and east are the buttons.
+        auto pressed = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(stick.pad, b) != 0; };
+        out.x = SDL_GameControllerGetAxis(stick.pad, SDL_CONTROLLER_AXIS_LEFTX);
+        out.y = SDL_GameControllerGetAxis(stick.pad, SDL_CONTROLLER_AXIS_LEFTY);
+        if (pressed(SDL_CONTROLLER_BUTTON_DPAD_LEFT)) out.x = -32768;
+        if (pressed(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) out.x = 32767;
+        if (pressed(SDL_CONTROLLER_BUTTON_DPAD_UP)) out.y = -32768;
+        if (pressed(SDL_CONTROLLER_BUTTON_DPAD_DOWN)) out.y = 32767;
+        out.button1 = pressed(SDL_CONTROLLER_BUTTON_A);
+        out.button2 = pressed(SDL_CONTROLLER_BUTTON_B);
+        return;
+    }
+    if (SDL_JoystickNumAxes(stick.joystick) >= 2) {
+        out.x = SDL_JoystickGetAxis(stick.joystick, 0);
+        out.y = SDL_JoystickGetAxis(stick.joystick, 1);
+    }
+    out.button1 = SDL_JoystickNumButtons(stick.joystick) >= 1 && SDL_JoystickGetButton(stick.joystick, 0);
+    out.button2 = SDL_JoystickNumButtons(stick.joystick) >= 2 && SDL_JoystickGetButton(stick.joystick, 1);
 }
 
 }  // namespace
