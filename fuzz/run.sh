@@ -37,6 +37,7 @@ seeds() {
         pal) cp "$data"/*.pal "$dir"/ ;;
         voice|sample) cp "$data"/*.voc "$dir"/ ;;
         fli_frame) fli_frames "$data/zmrlo.fls" "$dir" ;;
+        fli_play) cp "$data"/*.fls "$dir"/ ;;
         font) for f in /usr/share/consolefonts/Lat15-VGA16.psf.gz /usr/share/consolefonts/Lat2-VGA16.psf.gz; do
                   [ -f "$f" ] && gzip -dc "$f" >"$dir/$(basename "$f" .gz)"
               done ;;
@@ -73,7 +74,7 @@ for name in $targets; do
     # findings still run whole in the corpus runs of `make test`.)
     case $name in
         export) extra=-max_len=2048 ;;
-        pcx|fli_frame) extra=-max_len=8192 ;;
+        pcx|fli_frame|fli_play) extra=-max_len=8192 ;;
         *) extra= ;;
     esac
     "$exe" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 -timeout=10 $extra \
