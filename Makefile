@@ -6,17 +6,23 @@
 # make bench  runs the benchmarks
 # make fuzz   runs every fuzz target for FUZZ_SECONDS (60) each; findings in build-fuzz/fuzz-work/findings
 # make soak   plays a million headless frames and reports peak memory and the largest object count
+# make install  installs the game under PREFIX (default /usr/local), DESTDIR respected
+# make package  builds a Debian package into build/
+# make measure-cpu  the game's CPU share in paced play, per SDL renderer (a window on a virtual display)
 
 PACKAGES := build-essential cmake pkg-config clang libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev imagemagick ffmpeg sox console-setup-linux libclang-rt-14-dev
+            libbenchmark-dev imagemagick ffmpeg sox console-setup-linux libclang-rt-14-dev \
+            dpkg-dev desktop-file-utils appstream
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test test-plain test-asan test-fuzz fuzz fuzz-build bench soak clean
+.PHONY: all deps configure build run test test-plain test-asan test-fuzz fuzz fuzz-build bench soak measure-cpu \
+        install package clean
 
 all: build
 
@@ -67,6 +73,16 @@ bench: build
 SOAK_FRAMES ?= 1000000
 soak: build
 	$(BUILD)/zmarlo_soak --data $(BUILD)/data --frames $(SOAK_FRAMES)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+measure-cpu: build
+	@command -v Xvfb >/dev/null || $(SUDO) apt-get install -y -q xvfb
+	tools/measure-cpu.sh --game $(BUILD)/zmarlo --data $(BUILD)/data
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

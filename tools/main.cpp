@@ -1,5 +1,6 @@
 // zmarlo-assets: builds the game's data from assets/ and exports any game file to pictures or sound.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ void usage() {
     std::fprintf(stderr,
                  "usage: zmarlo-assets build DIR\n"
                  "       zmarlo-assets banner FILE.inc\n"
+                 "       zmarlo-assets icon SIZE FILE.png\n"
                  "       zmarlo-assets export FILE DIR [--palette PAL]\n");
 }
 
@@ -38,6 +40,10 @@ int main(int argc, char** argv) {
     if (cmd == "banner") {
         if (args.size() != 2) return usage_error("banner takes one output file");
         return art::write_banner_inc(args[1]);
+    }
+    if (cmd == "icon") {
+        if (args.size() != 3) return usage_error("icon takes a size and an output file");
+        return art::write_icon(std::atoi(args[1].c_str()), args[2]);
     }
     if (cmd == "export") {
         std::string file, dir, palette;

@@ -30,10 +30,82 @@ void send(platform::KeyCode key, bool make) {
     platform::feed_key_byte(make ? key.make : static_cast<uint8_t>(key.make | 0x80));
 }
 
+template <typename T>
+bool whole_number(std::string_view w, T& value, int base = 10) {
+    T v{};
+    auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v, base);
+    if (w.empty() || ec != std::errc() || p != w.data() + w.size()) return false;
+    value = v;
+    return true;
+}
+
+// A header line; false with the reason when it is one but is wrong. Sets known when the first word is a
+// header word.
+bool header_line(const std::vector<std::string_view>& w, script_header& h, int line_number, bool& known,
+                 std::string& why) {
+    known = true;
+    const std::string_view word = w[0];
+    auto wants = [&](std::size_t count, const char* form) {
+        if (w.size() == count) return true;
+        why = std::string("expected ") + form;
+        return false;
+    };
+    if (word == "version") {
+        if (!wants(2, "version N")) return false;
+        if (!whole_number(w[1], h.version) || h.version < 1) return why = "bad version '" + std::string(w[1]) + "'", false;
+        if (h.version > demo_version)
+            return why = "demo version " + std::to_string(h.version) + " is newer than this game reads (" +
+                         std::to_string(demo_version) + ")",
+                   false;
+    } else if (word == "seed") {
+        uint32_t seed = 0;
+        if (!wants(2, "seed N")) return false;
+        if (!whole_number(w[1], seed)) return why = "bad seed '" + std::string(w[1]) + "'", false;
+        h.seed = seed;
+    } else if (word == "map") {
+        uint32_t crc = 0;
+        if (!wants(2, "map XXXXXXXX")) return false;
+        if (w[1].size() != 8 || !whole_number(w[1], crc, 16))
+            return why = "bad map checksum '" + std::string(w[1]) + "' (8 hex digits)", false;
+        h.map = crc;
+        h.map_line = line_number;
+    } else if (word == "frames") {
+        int64_t frames = 0;
+        if (!wants(2, "frames N")) return false;
+        if (!whole_number(w[1], frames) || frames < 1) return why = "bad frame count '" + std::string(w[1]) + "'", false;
+        h.frames = frames;
+    } else if (word == "keyrepeat") {
+        if (!wants(2, "keyrepeat on|off")) return false;
+        if (w[1] != "on" && w[1] != "off") return why = "keyrepeat is on or off, not '" + std::string(w[1]) + "'", false;
+        h.keyrepeat = w[1] == "on";
+    } else if (word == "joystick") {
+        int joydo = 0;
+        int16_t jcx = 0, jcy = 0;
+        uint16_t joymaxct = 0;
+        if (!wants(5, "joystick N JCX JCY JOYMAXCT")) return false;
+        if (!whole_number(w[1], joydo) || joydo < 0 || joydo > 2 || !whole_number(w[2], jcx) ||
+            !whole_number(w[3], jcy) || (joydo != 0 && (jcx <= 0 || jcy <= 0)) || !whole_number(w[4], joymaxct) ||
+            joymaxct < 1 || joymaxct > 5000)
+            return why = "bad joystick line (stick 0 to 2, calibration above 0, JOYMAXCT 1 to 5000)", false;
+        h.joystick_set = true;
+        h.joymaxct = joymaxct;
+        h.joydo = static_cast<uint8_t>(joydo);
+        h.jcx = jcx;
+        h.jcy = jcy;
+    } else {
+        known = false;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool parse_script(std::string_view text, std::vector<script_event>& events, std::string& error) {
+bool parse_script(std::string_view text, std::vector<script_event>& events, std::string& error,
+                  script_header* header) {
     events.clear();
+    script_header local;
+    script_header& h = header ? *header : local;
+    h = script_header{};
     int line_number = 0;
     auto number = [](std::string_view w, int64_t& v, int64_t low, int64_t high) {
         auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
@@ -52,6 +124,10 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
             error = where + why;
             return false;
         };
+        bool known = false;
+        std::string why;
+        if (!header_line(w, h, line_number, known, why)) return fail(why);
+        if (known) continue;
         if (w.size() < 2) return fail("expected FRAME down|up|tap KEY");
         script_event e;
         std::string_view when = w[0];
@@ -61,9 +137,12 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
             return fail(std::string(e.timed ? "bad time '" : "bad frame number '") + std::string(w[0]) + "'");
         const std::string_view action = w[1];
         int64_t v = 0;
-        if (action == "down" || action == "up" || action == "tap") {
-            if (w.size() != 3) return fail("expected FRAME down|up|tap KEY");
-            e.action = action == "down" ? key_action::down : action == "up" ? key_action::up : key_action::tap;
+        if (action == "down" || action == "up" || action == "tap" || action == "repeat") {
+            if (w.size() != 3) return fail("expected FRAME down|up|tap|repeat KEY");
+            e.action = action == "down"   ? key_action::down
+                       : action == "up"   ? key_action::up
+                       : action == "tap"  ? key_action::tap
+                                          : key_action::repeat;
             e.key = platform::key_by_name(w[2]);
             if (e.key.make == 0) return fail("unknown key '" + std::string(w[2]) + "'");
         } else if (action == "stick") {
@@ -86,11 +165,16 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
             e.stick = static_cast<int>(v);
             e.button = static_cast<int>(b);
             e.action = w[4] == "down" ? key_action::button_down : key_action::button_up;
+        } else if (action == "byte") {
+            if (w.size() != 3 || w[2].size() != 2 || !whole_number(w[2], e.byte, 16))
+                return fail("expected FRAME byte HH (two hex digits)");
+            e.action = key_action::byte;
         } else if (action == "quit") {
             if (w.size() != 2) return fail("quit takes nothing after it");
             e.action = key_action::quit;
         } else {
-            return fail("unknown action '" + std::string(action) + "' (down, up, tap, stick, button or quit)");
+            return fail("unknown action '" + std::string(action) +
+                        "' (down, up, tap, repeat, byte, stick, button or quit)");
         }
         events.push_back(e);
     }
@@ -100,7 +184,24 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
     return true;
 }
 
-script_player::script_player(std::vector<script_event> events) {
+bool check_demo(const script_header& h, int lines, std::string& error) {
+    const std::string after_end = "line " + std::to_string(lines + 1) + ": ";
+    if (h.version == 0) {
+        error = "line 1: not a demo (no 'version' line)";
+        return false;
+    }
+    if (!h.seed || !h.map || !h.joystick_set) {
+        error = after_end + "the demo has no " + std::string(!h.seed ? "seed" : !h.map ? "map" : "joystick") + " line";
+        return false;
+    }
+    if (!h.frames) {
+        error = after_end + "the demo has no 'frames' line (cut short?)";
+        return false;
+    }
+    return true;
+}
+
+script_player::script_player(std::vector<script_event> events, bool keyrepeat) : keyrepeat_(keyrepeat) {
     for (auto& e : events) (e.timed ? timed_ : events_).push_back(e);
 }
 
@@ -140,6 +241,8 @@ void script_player::apply(const script_event& e, std::vector<platform::KeyCode>&
         case key_action::button_up:
             (e.button == 1 ? stick->button1 : stick->button2) = e.action == key_action::button_down;
             break;
+        case key_action::repeat: send(e.key, true); break;
+        case key_action::byte: platform::feed_key_byte(e.byte); break;
         case key_action::quit: platform::request_quit(); break;
     }
     // A script that names a stick takes that stick of the game port over; a button needs the stick there.
@@ -153,7 +256,7 @@ void script_player::start_frame(int64_t frame) {
     for (auto key : tapped_) release(key);
     tapped_.clear();
     // The keyboard's own repeat of the key still held since an earlier frame.
-    if (repeating_.make != 0 && held(repeating_)) send(repeating_, true);
+    if (keyrepeat_ && repeating_.make != 0 && held(repeating_)) send(repeating_, true);
     // Events of frames already gone by (a script can name a frame inside a pause that never came) are
     // played at the first frame that comes.
     while (next_ < events_.size() && events_[next_].frame <= frame) apply(events_[next_++], tapped_);
@@ -165,6 +268,102 @@ void script_player::at_poll(uint64_t milliseconds) {
     timed_taps_.clear();
     while (next_timed_ < timed_.size() && static_cast<uint64_t>(timed_[next_timed_].frame) <= milliseconds)
         apply(timed_[next_timed_++], timed_taps_);
+}
+
+std::string key_name(platform::KeyCode key) {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n = {"esc", "enter", "space", "backspace", "minus", "plus", "lshift", "rshift",
+                                      "up", "down", "left", "right"};
+        for (char c = '1'; c <= '9'; ++c) n.push_back(std::string("kp") + c);
+        for (char c : std::string_view("qwertyuiopasdfghjklzxcvbnm1234567890")) n.push_back(std::string(1, c));
+        for (int f = 1; f <= 10; ++f) n.push_back("f" + std::to_string(f));
+        return n;
+    }();
+    for (const auto& name : names)
+        if (same(platform::key_by_name(name), key)) return name;
+    return {};
+}
+
+bool demo_recorder::open(const std::string& path) {
+    file_ = std::fopen(path.c_str(), "w");
+    return file_ != nullptr;
+}
+
+void demo_recorder::header(uint32_t seed, uint32_t map, uint8_t joydo, int16_t jcx, int16_t jcy,
+                           uint16_t joymaxct) {
+    if (!file_) return;
+    std::fprintf(file_,
+                 "# zmarlo demo: replay with zmarlo --playdemo FILE (or --script FILE)\n"
+                 "version %d\nseed %u\nmap %08x\njoystick %d %d %d %d\nkeyrepeat off\n",
+                 demo_version, seed, map, joydo, jcx, jcy, joymaxct);
+}
+
+void demo_recorder::line(int64_t frame, const std::string& what) {
+    if (file_) std::fprintf(file_, "%lld %s\n", static_cast<long long>(frame), what.c_str());
+}
+
+void demo_recorder::key_byte(int64_t frame, uint8_t byte) {
+    auto raw = [&](int64_t f, uint8_t b) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "byte %02x", b);
+        line(f, hex);
+    };
+    // A prefix not followed in its own frame by a key stands alone.
+    if (prefix_ && (byte == 0xE0 || frame != prefix_frame_)) {
+        raw(prefix_frame_, 0xE0);
+        prefix_ = false;
+    }
+    if (byte == 0xE0) {
+        prefix_ = true;
+        prefix_frame_ = frame;
+        return;
+    }
+    const bool extended = prefix_;
+    prefix_ = false;
+    const platform::KeyCode key{static_cast<uint8_t>(byte & 0x7F), extended};
+    const std::string name = key_name(key);
+    const bool is_held = std::any_of(held_.begin(), held_.end(), [&](auto k) { return same(k, key); });
+    const bool make = (byte & 0x80) == 0;
+    if (!name.empty() && make) {
+        line(frame, (is_held ? "repeat " : "down ") + name);
+        if (!is_held) held_.push_back(key);
+    } else if (!name.empty() && is_held) {
+        line(frame, "up " + name);
+        std::erase_if(held_, [&](auto k) { return same(k, key); });
+    } else {
+        // No name, or the release of a key pressed before the demo began: the bytes as they came.
+        if (extended) raw(frame, 0xE0);
+        raw(frame, byte);
+    }
+}
+
+void demo_recorder::stick(int64_t frame, int n, const platform::GamePortStick& s) {
+    if (n < 1 || n > 2) return;
+    platform::GamePortStick& was = sticks_[n];
+    const std::string stick = std::to_string(n);
+    if (!s.connected) {
+        if (was.connected) line(frame, "stick " + stick + " off");
+        was = {};
+        return;
+    }
+    if (!was.connected || s.x != was.x || s.y != was.y)
+        line(frame, "stick " + stick + " " + std::to_string(s.x) + " " + std::to_string(s.y));
+    if (s.button1 != was.button1) line(frame, "button " + stick + " 1 " + (s.button1 ? "down" : "up"));
+    if (s.button2 != was.button2) line(frame, "button " + stick + " 2 " + (s.button2 ? "down" : "up"));
+    was = s;
+}
+
+void demo_recorder::finish(int64_t frames) {
+    if (!file_) return;
+    if (prefix_) {
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "byte %02x", 0xE0);
+        line(prefix_frame_, hex);
+        prefix_ = false;
+    }
+    std::fprintf(file_, "frames %lld\n", static_cast<long long>(frames));
+    std::fclose(file_);
+    file_ = nullptr;
 }
 
 std::string trace_line(int64_t frame) {

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,29 +15,81 @@
 
 namespace game {
 
-enum class key_action { down, up, tap, stick, unplug, button_down, button_up, quit };
+// repeat: the keyboard repeats a held key's make code; byte: one raw keyboard byte (a key without a name).
+enum class key_action { down, up, tap, repeat, byte, stick, unplug, button_down, button_up, quit };
 
 struct script_event {
     int64_t frame = 0;      // the play frame, or the time in milliseconds when timed
     bool timed = false;
     key_action action = key_action::down;
-    platform::KeyCode key;  // down, up, tap
+    platform::KeyCode key;  // down, up, tap, repeat
+    uint8_t byte = 0;       // byte
     int stick = 0;          // stick, unplug, button_down, button_up: 1 or 2
     int16_t x = 0, y = 0;   // stick
     int button = 0;         // button_down, button_up: 1 or 2
 };
 
+// The lines of a script that are not events; a demo has them all.
+//   version 1               a demo of this format (a newer version is refused)
+//   seed N                  the random generator's state when the level is set up
+//   map XXXXXXXX            CRC-32 of zmarlo.gmp, in hex
+//   joystick N JCX JCY MAX  the stick in use (0: none), its calibration, and JOYMAXCT
+//   keyrepeat off           the script says every repeated make code itself
+//   frames N                how many frames the run lasts
+struct script_header {
+    int version = 0;
+    int map_line = 0;
+    std::optional<uint32_t> seed;
+    std::optional<uint32_t> map;
+    std::optional<int64_t> frames;
+    bool keyrepeat = true;
+    bool joystick_set = false;
+    uint8_t joydo = 0;
+    int16_t jcx = 0, jcy = 0;
+    uint16_t joymaxct = 0;
+};
+constexpr int demo_version = 1;
+
 // Reads one event a line ('#' starts a comment), WHEN being a frame number or @MILLISECONDS:
-//   WHEN down|up|tap KEY      WHEN stick N X Y      WHEN stick N off
-//   WHEN button N B down|up   WHEN quit
-// False with "line N: reason" on a bad line.
-bool parse_script(std::string_view text, std::vector<script_event>& events, std::string& error);
+//   WHEN down|up|tap|repeat KEY   WHEN byte HH        WHEN stick N X Y      WHEN stick N off
+//   WHEN button N B down|up       WHEN quit
+// and the header lines above. False with "line N: reason" on a bad line.
+bool parse_script(std::string_view text, std::vector<script_event>& events, std::string& error,
+                  script_header* header = nullptr);
+// A demo must say what it is and have everything a replay needs: false with "line N: reason" when not.
+bool check_demo(const script_header& header, int lines, std::string& error);
+
+// The name of a key in scripts; empty when it has none.
+std::string key_name(platform::KeyCode key);
+
+// Writes a demo while the game runs: the bytes the keyboard decoder took and the joystick readings the game
+// took, by frame, as script lines. Keys are named where they have a name, with the script's own idea of a
+// held key, so a replay sends the very same bytes.
+class demo_recorder {
+public:
+    // Opens the file; false when it cannot be written. The header follows once the level is set up.
+    bool open(const std::string& path);
+    void header(uint32_t seed, uint32_t map, uint8_t joydo, int16_t jcx, int16_t jcy, uint16_t joymaxct);
+    void key_byte(int64_t frame, uint8_t byte);
+    void stick(int64_t frame, int n, const platform::GamePortStick& s);
+    // Writes the frame count and closes the file.
+    void finish(int64_t frames);
+    bool is_open() const { return file_ != nullptr; }
+
+private:
+    void line(int64_t frame, const std::string& what);
+    std::FILE* file_ = nullptr;
+    std::vector<platform::KeyCode> held_;
+    bool prefix_ = false;  // an E0h waits for the byte after it
+    int64_t prefix_frame_ = 0;
+    std::array<platform::GamePortStick, 3> sticks_{};  // as the replay will start: nothing connected
+};
 
 // Plays a script into the keyboard. A held key repeats its make code once a frame, as a keyboard's own
 // repeat does: only the key pressed last repeats, and its release stops the repeat.
 class script_player {
 public:
-    explicit script_player(std::vector<script_event> events);
+    explicit script_player(std::vector<script_event> events, bool keyrepeat = true);
     // Sends the bytes of frame F (breaks of last frame's taps, the repeat, then F's events in order) and
     // hands them to the decoder.
     void start_frame(int64_t frame);
@@ -57,6 +111,7 @@ private:
     std::vector<platform::KeyCode> held_;
     std::vector<platform::KeyCode> tapped_;  // released at the start of the next frame
     platform::KeyCode repeating_{};
+    bool keyrepeat_ = true;
 };
 
 // The trace line of a frame: frame=F VX=.. and so on, as the game state stands.

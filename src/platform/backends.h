@@ -10,7 +10,7 @@ namespace platform {
 
 std::unique_ptr<System> make_headless_system();
 // Null, with one line on standard error, when there is no display to open.
-std::unique_ptr<System> make_sdl_system();
+std::unique_ptr<System> make_sdl_system(const WindowSettings& window);
 
 // An audio device that asks for mono signed 16-bit samples from its own thread.
 using AudioFill = void (*)(int16_t* out, int frames);

@@ -72,6 +72,9 @@ bool echo = true;
 // Keyboard.
 KeyDecoder decoder = nullptr;
 std::deque<uint8_t> key_bytes;
+bool keys_held = false;
+std::function<void(uint8_t)> key_observer;
+std::function<void(int, const GamePortStick&)> port_observer;
 std::array<bool, 256> down_plain{}, down_extended{};
 
 // Ending.
@@ -120,7 +123,9 @@ void on_new_failure() { out_of_memory(); }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
-bool init(Backend kind) { return init(kind == Backend::sdl ? make_sdl_system() : make_headless_system()); }
+bool init(Backend kind, const WindowSettings& window) {
+    return init(kind == Backend::sdl ? make_sdl_system(window) : make_headless_system());
+}
 
 bool init(std::unique_ptr<System> system) {
     voice_shutdown();
@@ -138,6 +143,7 @@ bool init(std::unique_ptr<System> system) {
     start_time = Clock::now();
     quit_requested = false;
     key_bytes.clear();
+    keys_held = false;
     down_plain.fill(false);
     down_extended.fill(false);
     return true;
@@ -212,6 +218,46 @@ bool save_screenshot(const std::string& path) {
     return write_png(path, screen_width, screen_height, rgba.data());
 }
 
+std::string take_screenshot() {
+    namespace fs = std::filesystem;
+    if (mode_byte != mode_13h) return {};  // the text screens are not pictures
+    // Relative paths in XDG variables are to be ignored, as an unset one.
+    fs::path folder;
+    const char* pictures = std::getenv("XDG_PICTURES_DIR");
+    const char* home = std::getenv("HOME");
+    if (pictures && pictures[0] == '/') {
+        folder = pictures;
+    } else if (home && home[0] == '/') {
+        folder = fs::path(home) / "Pictures";
+    } else {
+        std::fprintf(stderr, "zmarlo: no folder for screenshots (neither XDG_PICTURES_DIR nor HOME is set)\n");
+        return {};
+    }
+    folder /= "zmarlo";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "zmarlo: cannot make %s: %s\n", folder.c_str(), ec.message().c_str());
+        return {};
+    }
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "zmarlo-%Y%m%d-%H%M%S", &local);
+    // Several in one second get -2, -3, ...
+    fs::path file = folder / (std::string(stamp) + ".png");
+    for (int n = 2; fs::exists(file, ec) && n < 1000; ++n)
+        file = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+    if (fs::exists(file, ec) || !save_screenshot(file.string())) {
+        std::fprintf(stderr, "zmarlo: cannot write %s\n", file.c_str());
+        return {};
+    }
+    std::printf("Screenshot saved to %s\n", file.c_str());
+    std::fflush(stdout);
+    return file.string();
+}
+
 // ---------------------------------------------------------------------------------------------------------
 void console_clear() {
     cells.fill(blank_cell);
@@ -260,8 +306,29 @@ void deliver_key_bytes() {
     while (!key_bytes.empty()) {
         uint8_t b = key_bytes.front();
         key_bytes.pop_front();
+        if (key_observer) key_observer(b);
         if (decoder) decoder(b);
     }
+}
+
+void hold_key_bytes(bool held) { keys_held = held; }
+void discard_key_bytes() { key_bytes.clear(); }
+void set_key_observer(std::function<void(uint8_t)> observer) { key_observer = std::move(observer); }
+
+void deliver_key_bytes_of_a_poll() {
+    while (!key_bytes.empty()) {
+        const uint8_t b = key_bytes.front();
+        key_bytes.pop_front();
+        if (key_observer) key_observer(b);
+        if (decoder) decoder(b);
+        if (b != 0xE0 && !(b & 0x80) &&
+            std::find(key_bytes.begin(), key_bytes.end(), static_cast<uint8_t>(b | 0x80)) != key_bytes.end())
+            break;
+    }
+}
+
+void set_game_port_observer(std::function<void(int, const GamePortStick&)> observer) {
+    port_observer = std::move(observer);
 }
 
 void host_key_down(uint8_t make, bool extended) {
@@ -382,14 +449,7 @@ void poll() {
     if (poll_hook) poll_hook();
     // A press whose release came in with it ends this poll's bytes: given both at once, a wait for a
     // character would never see the key. The release and what follows it wait for the next poll.
-    while (!key_bytes.empty()) {
-        const uint8_t b = key_bytes.front();
-        key_bytes.pop_front();
-        if (decoder) decoder(b);
-        if (b != 0xE0 && !(b & 0x80) &&
-            std::find(key_bytes.begin(), key_bytes.end(), static_cast<uint8_t>(b | 0x80)) != key_bytes.end())
-            break;
-    }
+    if (!keys_held) deliver_key_bytes_of_a_poll();
     if (quit_requested && !in_halt) {
         quit_requested = false;
         halt(0);
@@ -412,8 +472,9 @@ void System::read_game_port(int, GamePortStick& out) { out = {}; }
 GamePortStick read_game_port(int stick) {
     GamePortStick out;
     if (stick < 1 || stick > 2) return out;
-    if (scripted_sticks[stick]) return *scripted_sticks[stick];
-    if (backend) backend->read_game_port(stick, out);
+    if (scripted_sticks[stick]) out = *scripted_sticks[stick];
+    else if (backend) backend->read_game_port(stick, out);
+    if (port_observer) port_observer(stick, out);
     return out;
 }
 

@@ -48,15 +48,27 @@ public:
     virtual void read_game_port(int stick, GamePortStick& out);
 };
 
+// How the picture fills the window: sharp 4:3 (whole multiples, then smoothed to its place) or whole
+// multiples only.
+enum class ScaleMode { sharp, whole };
+
+struct WindowSettings {
+    bool fullscreen = false;
+    int width = 0, height = 0;  // 0: 1280 x 960, or the largest 4:3 size that fits the desktop
+    ScaleMode scaling = ScaleMode::sharp;
+};
+
 // The backend's stick, unless a script has taken that stick over (scripted runs, tests).
 GamePortStick read_game_port(int stick);
 void script_game_port(int stick, const GamePortStick& state);
 void release_scripted_game_port();
+// Sees every reading the game takes (recording a demo); empty to stop.
+void set_game_port_observer(std::function<void(int stick, const GamePortStick&)> observer);
 
 // Starts the platform on a backend. The SDL backend returns false (and says why in one line on standard
 // error) when there is no display to open.
 enum class Backend { sdl, headless };
-bool init(Backend backend);
+bool init(Backend backend, const WindowSettings& window = {});
 bool init(std::unique_ptr<System> backend);  // a backend of the caller's own (tests that watch the display)
 void shutdown();
 System& sys();
@@ -74,8 +86,12 @@ void wait_retrace();      // returns at the start of the next retrace of the emu
 void present();           // end of a game frame: show page 1, then wait for the next frame slot
 void set_frame_rate(int fps);  // 0 runs unpaced
 int frame_rate();
-// Writes what is shown now (page 1 through the DAC, or the text console) as a PNG.
+// Writes what is shown now (page 1 through the DAC, brightness and all) as a 320 x 200 PNG.
 bool save_screenshot(const std::string& path);
+// The screenshot key: saves the picture under a new timestamped name in the user's pictures folder
+// ($XDG_PICTURES_DIR, else ~/Pictures, then zmarlo/) and says where on standard output, or why not on
+// standard error. The game goes on either way. Returns the file written, empty when none.
+std::string take_screenshot();
 
 // ---------------------------------------------------------------------------------------------------------
 // Text console, 80 x 25, echoed to standard output.
@@ -93,6 +109,15 @@ void install_key_decoder(KeyDecoder decoder);
 void remove_key_decoder();
 void feed_key_byte(uint8_t byte);        // queues a byte (backends, scripted runs)
 void deliver_key_bytes();                // hands the queued bytes to the decoder
+// What a poll hands over: the queued bytes up to a press whose release came in with it (given both at
+// once, a wait for a character would never see the key); the release and what follows wait.
+void deliver_key_bytes_of_a_poll();
+// Held, the bytes wait for the game frame instead of going out at every poll: it takes them at its start
+// (as a poll would), so a demo can give them back at the same point. Discarding drops what waits.
+void hold_key_bytes(bool held);
+void discard_key_bytes();
+// Sees every byte as it goes to the decoder (recording a demo); empty to stop.
+void set_key_observer(std::function<void(uint8_t)> observer);
 // Every key the host believes is down: released when the window loses focus, so nothing stays stuck.
 void host_key_down(uint8_t make, bool extended);
 void host_key_up(uint8_t make, bool extended);
@@ -267,5 +292,7 @@ private:
 
 // Whole-file helper for the asset tool and tests: false when it cannot be read.
 bool read_whole_file(const std::string& path, std::string& out);
+// CRC-32 (as zlib and PNG count it) of a file's bytes; false when it cannot be read.
+bool file_crc32(const std::string& path, uint32_t& crc);
 
 }  // namespace platform

@@ -137,6 +137,7 @@ Canvas big_nake(double yaw, double phase, double scale);
 
 int build_all(const std::string& dir);
 int write_banner_inc(const std::string& path);
+int write_icon(int size, const std::string& path);  // a square PNG, the player on a clear ground
 int export_file(const std::string& file, const std::string& dir, const std::string& palette);
 
 }  // namespace art

@@ -2,8 +2,12 @@
 // console, the host keyboard as set-1 bytes, and up to two joysticks or gamepads as the game port's sticks.
 //
 // Both pictures are shown as a VGA monitor shows them: stretched to 4:3 and letterboxed in the window. To
-// keep pixels sharp without uneven columns, the picture is first blown up by whole multiples (nearest
-// neighbour) to at least the size it takes in the window, then smoothly scaled down to that size.
+// keep pixels sharp without uneven columns, the picture is blown up by whole multiples (nearest neighbour)
+// to at least its place in the window, then smoothly scaled down to it. A graphics card does that in two
+// draws from a small texture. Without one, OpenGL drawn by the CPU costs several times what SDL's software
+// renderer does, so the software renderer is taken and the picture is scaled on the CPU
+// (platform/scaler.h) into a texture of its size in the window, which is only copied. Either way a picture
+// that has not changed is not sent again, and of one that has, only the changed rows are.
 #include <SDL.h>
 
 #include <algorithm>
@@ -12,6 +16,7 @@
 #include <vector>
 
 #include "platform/backends.h"
+#include "platform/scaler.h"
 #include "platform/sdl/console_font.h"
 #include "platform/sdl/sdl_keys.h"
 
@@ -48,7 +53,7 @@ enum class Shown { nothing, graphics, text };
 class SdlSystem final : public System {
 public:
     ~SdlSystem() override;
-    bool open();
+    bool open(const WindowSettings& settings);
 
     void show_graphics(const uint8_t* screen, const uint8_t* dac_rgb6) override;
     void show_text(const uint16_t* cells, int cursor_x, int cursor_y) override;
@@ -57,11 +62,10 @@ public:
     void read_game_port(int stick, GamePortStick& out) override;
 
 private:
-    bool make_textures();
-    void drop_textures();
+    void drop_texture();
     void draw_text();
     void redraw();
-    void present(SDL_Texture* source, int w, int h);
+    void present(const uint32_t* source, int w, int h, int first_row, int last_row);
     void toggle_fullscreen();
     void key_event(const SDL_KeyboardEvent& key);
     void open_sticks();
@@ -69,12 +73,17 @@ private:
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* graphics_ = nullptr;  // 320 x 200, nearest
-    SDL_Texture* text_ = nullptr;      // 640 x 400, nearest
-    SDL_Texture* upscaled_ = nullptr;  // whole multiple of the source, linear
+    void present_scaled_by_cpu(const uint32_t* source, int w, int h, int first_row, int last_row);
+    void present_scaled_by_renderer(const uint32_t* source, int w, int h, int first_row, int last_row);
+
+    bool cpu_scaling_ = false;         // the software renderer: scaled here, copied by SDL
+    SDL_Texture* picture_ = nullptr;   // CPU: the scaled picture, its size in the window; else the source
+    SDL_Texture* upscaled_ = nullptr;  // renderer: whole multiple of the source, smoothed to its place
     int upscaled_w_ = 0, upscaled_h_ = 0;
-    bool targets_ = false;
-    bool aspect_4_3_ = true;
+    SDL_Rect picture_place_{};
+    Scaler scaler_;                    // its plan also places the picture for the renderer's scaling
+    int window_w_ = 0, window_h_ = 0;  // what the plan was made for
+    ScaleMode scale_mode_ = ScaleMode::sharp;
     int max_texture_w_ = 0, max_texture_h_ = 0;
 
     Shown shown_ = Shown::nothing;
@@ -87,7 +96,7 @@ private:
     ConsoleFont font_;
     std::array<uint32_t, 16> text_argb_{};
 
-    // Keys whose press went to the window (Alt+Enter), so their release does not reach the game either.
+    // Keys whose press went to the window (Alt+Enter, F12), so their release does not reach the game either.
     std::array<bool, SDL_NUM_SCANCODES> swallowed_{};
 
     // The game port's sticks 1 and 2: the first two devices connected, each keeping its place until it goes.
@@ -115,19 +124,36 @@ bool start_video() {
     return false;
 }
 
+// True when the renderer is OpenGL rasterised in software (Mesa's llvmpipe or softpipe, or the like).
+bool drawn_by_cpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || SDL_strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int gl_renderer = 0x1F01;
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!get_string || !SDL_GL_GetCurrentContext()) return false;
+    const auto* name = reinterpret_cast<const char*>(get_string(gl_renderer));
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (SDL_strstr(name, soft)) return true;
+    return false;
+}
+
 SdlSystem::~SdlSystem() {
     for (auto& stick : sticks_) {
         if (stick.pad) SDL_GameControllerClose(stick.pad);
         else if (stick.joystick) SDL_JoystickClose(stick.joystick);
     }
-    drop_textures();
+    drop_texture();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
-bool SdlSystem::open() {
+bool SdlSystem::open(const WindowSettings& settings) {
+    scale_mode_ = settings.scaling;
     auto no_display = [](const char* what) {
         std::fprintf(stderr, "zmarlo: no display to open (%s: %s)\n", what, SDL_GetError());
         return false;
@@ -135,6 +161,8 @@ bool SdlSystem::open() {
     // Alt-Tab away from full screen leaves the window where it is.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The software renderer's pixels go to the X server directly (shared memory), not through OpenGL.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     SDL_ClearError();
     if (!start_video()) {
         const char* why = SDL_GetError();
@@ -144,31 +172,47 @@ bool SdlSystem::open() {
     }
 
     // 1280 x 960, or the largest 4:3 size that fits a smaller desktop.
+    // The size asked for (1280 x 960 by default), shrunk to fit a smaller desktop with its shape kept.
     int w = default_window_w, h = default_window_h;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-        const int fit_w = std::min(usable.w, usable.h * 4 / 3);
-        if (fit_w < w) {
-            w = std::max(fit_w, 320);
-            h = w * 3 / 4;
-        }
+    if (settings.width > 0 && settings.height > 0) {
+        w = std::max(settings.width, 320);
+        h = std::max(settings.height, 240);
     }
-    window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+        (w > usable.w || h > usable.h)) {
+        const double shrink = std::min(double(usable.w) / w, double(usable.h) / h);
+        w = std::max(int(w * shrink), 320);
+        h = std::max(int(h * shrink), 240);
+    }
+    const Uint32 window_flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, window_flags);
     if (!window_) return no_display("window");
     SDL_SetWindowMinimumSize(window_, 320, 240);
+    if (settings.fullscreen) SDL_ShowCursor(SDL_DISABLE);
 
     // No vsync: the common layer paces the frames.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    // OpenGL drawn by the CPU (no graphics card) costs several times what putting the finished picture
+    // into the window does; unless a renderer was asked for, use SDL's own software one then.
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (renderer_ && !(asked && *asked) && drawn_by_cpu(renderer_)) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        SDL_DestroyWindow(window_);  // a window made for OpenGL keeps its GL surface
+        window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, window_flags);
+        if (!window_) return no_display("window");
+        SDL_SetWindowMinimumSize(window_, 320, 240);
+    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return no_display("renderer");
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         max_texture_w_ = info.max_texture_width;
         max_texture_h_ = info.max_texture_height;
+        cpu_scaling_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
-    targets_ = SDL_RenderTargetSupported(renderer_);
-    if (!make_textures()) return no_display("textures");
 
     SDL_StopTextInput();  // the game reads key positions, not typed text
 
@@ -185,40 +229,37 @@ bool SdlSystem::open() {
     return true;
 }
 
-bool SdlSystem::make_textures() {
-    graphics_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen_width,
-                                  screen_height);
-    text_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, text_w, text_h);
-    if (!graphics_ || !text_) return false;
-    SDL_SetTextureScaleMode(graphics_, SDL_ScaleModeNearest);
-    SDL_SetTextureScaleMode(text_, SDL_ScaleModeNearest);
-    SDL_UpdateTexture(graphics_, nullptr, graphics_pixels_.data(), screen_width * 4);
-    SDL_UpdateTexture(text_, nullptr, text_pixels_.data(), text_w * 4);
-    return true;
-}
-
-void SdlSystem::drop_textures() {
-    for (SDL_Texture** t : {&graphics_, &text_, &upscaled_}) {
+void SdlSystem::drop_texture() {
+    for (SDL_Texture** t : {&picture_, &upscaled_}) {
         if (*t) SDL_DestroyTexture(*t);
         *t = nullptr;
     }
     upscaled_w_ = upscaled_h_ = 0;
+    window_w_ = window_h_ = 0;  // the next picture makes a new plan and textures
 }
 
 void SdlSystem::show_graphics(const uint8_t* screen, const uint8_t* dac) {
     std::array<uint32_t, dac_entries> argb;
     for (int i = 0; i < dac_entries; ++i) argb[i] = rgb6_to_argb(dac[3 * i], dac[3 * i + 1], dac[3 * i + 2]);
-    bool same = shown_ == Shown::graphics;
-    for (std::size_t i = 0; i < page_bytes; ++i) {
-        const uint32_t c = argb[screen[i]];
-        same = same && graphics_pixels_[i] == c;
-        graphics_pixels_[i] = c;
+    // The rows that differ from what the window shows (waits re-show an unchanged page many times a second).
+    int first = shown_ == Shown::graphics ? screen_height : 0, last = shown_ == Shown::graphics ? -1 : screen_height - 1;
+    for (int y = 0; y < screen_height; ++y) {
+        uint32_t* row = graphics_pixels_.data() + y * screen_width;
+        const uint8_t* in = screen + y * screen_width;
+        bool changed = false;
+        for (int x = 0; x < screen_width; ++x) {
+            const uint32_t c = argb[in[x]];
+            changed |= row[x] != c;
+            row[x] = c;
+        }
+        if (changed) {
+            first = std::min(first, y);
+            last = y;
+        }
     }
-    // The window already shows this picture (waits re-show an unchanged page many times a second).
-    if (same) return;
-    SDL_UpdateTexture(graphics_, nullptr, graphics_pixels_.data(), screen_width * 4);
+    if (first > last) return;
     shown_ = Shown::graphics;
-    present(graphics_, screen_width, screen_height);
+    present(graphics_pixels_.data(), screen_width, screen_height, first, last);
 }
 
 void SdlSystem::show_text(const uint16_t* cells, int cursor_x, int cursor_y) {
@@ -232,7 +273,7 @@ void SdlSystem::show_text(const uint16_t* cells, int cursor_x, int cursor_y) {
     cursor_on_ = cursor_on;
     shown_ = Shown::text;
     draw_text();
-    present(text_, text_w, text_h);
+    present(text_pixels_.data(), text_w, text_h, 0, text_h - 1);
 }
 
 void SdlSystem::draw_text() {
@@ -250,38 +291,54 @@ void SdlSystem::draw_text() {
             }
         }
     }
-    SDL_UpdateTexture(text_, nullptr, text_pixels_.data(), text_w * 4);
 }
 
 void SdlSystem::redraw() {
-    if (shown_ == Shown::graphics) present(graphics_, screen_width, screen_height);
-    else if (shown_ == Shown::text) present(text_, text_w, text_h);
+    if (shown_ == Shown::graphics) present(graphics_pixels_.data(), screen_width, screen_height, 0, -1);
+    else if (shown_ == Shown::text) present(text_pixels_.data(), text_w, text_h, 0, -1);
 }
 
-void SdlSystem::present(SDL_Texture* source, int w, int h) {
+// Shows a source picture whose rows first..last changed since it was last shown (none: the window only
+// needs drawing again).
+void SdlSystem::present(const uint32_t* source, int w, int h, int first_row, int last_row) {
+    if (cpu_scaling_) present_scaled_by_cpu(source, w, h, first_row, last_row);
+    else present_scaled_by_renderer(source, w, h, first_row, last_row);
+}
+
+void SdlSystem::present_scaled_by_renderer(const uint32_t* source, int w, int h, int first_row, int last_row) {
     int out_w = 0, out_h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &out_w, &out_h) != 0 || out_w <= 0 || out_h <= 0) return;
-
-    // Where the picture goes: 4:3 as on the monitor (or the source's own shape), centred, black around it.
-    const int shape_w = aspect_4_3_ ? 4 : w, shape_h = aspect_4_3_ ? 3 : h;
-    SDL_Rect dst;
-    if (int64_t(out_w) * shape_h > int64_t(out_h) * shape_w) {
-        dst.h = out_h;
-        dst.w = int(int64_t(out_h) * shape_w / shape_h);
-    } else {
-        dst.w = out_w;
-        dst.h = int(int64_t(out_w) * shape_h / shape_w);
+    const ScalePlan& plan = scaler_.plan();
+    if (!picture_ || out_w != window_w_ || out_h != window_h_ || plan.src_w != w || plan.src_h != h) {
+        ScalePlan fresh = plan_scale(w, h, out_w, out_h, scale_mode_);
+        if (fresh.out_w <= 0) return;
+        if (!picture_ || plan.src_w != w || plan.src_h != h) {
+            if (picture_) SDL_DestroyTexture(picture_);
+            picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+            if (!picture_) return;
+            SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+        }
+        picture_place_ = {fresh.out_x, fresh.out_y, fresh.out_w, fresh.out_h};
+        scaler_.set_plan(std::move(fresh));
+        window_w_ = out_w;
+        window_h_ = out_h;
+        first_row = 0;
+        last_row = h - 1;
     }
-    dst.x = (out_w - dst.w) / 2;
-    dst.y = (out_h - dst.h) / 2;
+    if (first_row <= last_row) {
+        const SDL_Rect rows = {0, first_row, w, last_row - first_row + 1};
+        SDL_UpdateTexture(picture_, &rows, source + first_row * w, w * 4);
+    }
 
-    // Whole multiples at least as large as the picture's place, within what the renderer can hold.
+    // Whole multiples at least as large as the picture's place, within what the renderer can hold; the
+    // whole-multiples mode is one nearest-neighbour draw.
+    const SDL_Rect& dst = picture_place_;
     int sx = std::max(1, (dst.w + w - 1) / w), sy = std::max(1, (dst.h + h - 1) / h);
     if (max_texture_w_ > 0) sx = std::max(1, std::min(sx, max_texture_w_ / w));
     if (max_texture_h_ > 0) sy = std::max(1, std::min(sy, max_texture_h_ / h));
-
-    SDL_Texture* shown = source;
-    if (targets_ && (sx > 1 || sy > 1)) {
+    SDL_Texture* shown = picture_;
+    const bool exact = dst.w % w == 0 && dst.h % h == 0;
+    if (!exact && (sx > 1 || sy > 1) && SDL_RenderTargetSupported(renderer_)) {
         if (!upscaled_ || upscaled_w_ != w * sx || upscaled_h_ != h * sy) {
             if (upscaled_) SDL_DestroyTexture(upscaled_);
             upscaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w * sx,
@@ -291,7 +348,7 @@ void SdlSystem::present(SDL_Texture* source, int w, int h) {
             if (upscaled_) SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
         }
         if (upscaled_ && SDL_SetRenderTarget(renderer_, upscaled_) == 0) {
-            SDL_RenderCopy(renderer_, source, nullptr, nullptr);
+            SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
             shown = upscaled_;
         }
         SDL_SetRenderTarget(renderer_, nullptr);
@@ -299,6 +356,51 @@ void SdlSystem::present(SDL_Texture* source, int w, int h) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, shown, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlSystem::present_scaled_by_cpu(const uint32_t* source, int w, int h, int first_row, int last_row) {
+    int out_w = 0, out_h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &out_w, &out_h) != 0 || out_w <= 0 || out_h <= 0) return;
+
+    const ScalePlan& plan = scaler_.plan();
+    if (!picture_ || out_w != window_w_ || out_h != window_h_ || plan.src_w != w || plan.src_h != h) {
+        // A renderer with a texture size limit gets the largest picture it holds, stretched to its place.
+        const int cap_w = max_texture_w_ > 0 ? std::min(out_w, max_texture_w_) : out_w;
+        const int cap_h = max_texture_h_ > 0 ? std::min(out_h, max_texture_h_) : out_h;
+        ScalePlan fresh = plan_scale(w, h, cap_w, cap_h, scale_mode_);
+        if (fresh.out_w <= 0) return;
+        if (picture_) SDL_DestroyTexture(picture_);
+        picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fresh.out_w,
+                                     fresh.out_h);
+        if (!picture_) return;
+        if (cap_w == out_w && cap_h == out_h) {
+            picture_place_ = {fresh.out_x, fresh.out_y, fresh.out_w, fresh.out_h};
+            SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);  // copied pixel for pixel
+        } else {
+            const ScalePlan place = plan_scale(w, h, out_w, out_h, ScaleMode::sharp);
+            picture_place_ = {place.out_x, place.out_y, place.out_w, place.out_h};
+            SDL_SetTextureScaleMode(picture_, SDL_ScaleModeLinear);
+        }
+        scaler_.set_plan(std::move(fresh));
+        window_w_ = out_w;
+        window_h_ = out_h;
+        first_row = 0;
+        last_row = h - 1;
+    }
+
+    int out_first = 0, out_last = 0;
+    if (first_row <= last_row && scaler_.rows_for(first_row, last_row, out_first, out_last)) {
+        const SDL_Rect rows = {0, out_first, scaler_.plan().out_w, out_last - out_first + 1};
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(picture_, &rows, &pixels, &pitch) != 0) return;
+        scaler_.scale(source, first_row, last_row, static_cast<uint32_t*>(pixels), pitch / 4);
+        SDL_UnlockTexture(picture_);
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, picture_, nullptr, &picture_place_);
     SDL_RenderPresent(renderer_);
 }
 
@@ -316,6 +418,12 @@ void SdlSystem::key_event(const SDL_KeyboardEvent& key) {
     if (key.type == SDL_KEYDOWN) {
         if (enter && (key.keysym.mod & KMOD_ALT)) {
             if (!key.repeat) toggle_fullscreen();
+            swallowed_[sc] = true;
+            return;
+        }
+        // The screenshot key is the window's, never the game's.
+        if (sc == SDL_SCANCODE_F12) {
+            if (!key.repeat) take_screenshot();
             swallowed_[sc] = true;
             return;
         }
@@ -353,14 +461,8 @@ void SdlSystem::pump_events() {
                 }
                 break;
             case SDL_RENDER_TARGETS_RESET:
-                if (upscaled_) SDL_DestroyTexture(upscaled_);
-                upscaled_ = nullptr;
-                upscaled_w_ = upscaled_h_ = 0;
-                redraw();
-                break;
             case SDL_RENDER_DEVICE_RESET:
-                drop_textures();
-                make_textures();
+                drop_texture();
                 redraw();
                 break;
             case SDL_JOYDEVICEADDED: open_sticks(); break;
@@ -377,7 +479,7 @@ void SdlSystem::pump_events() {
         if (on != cursor_on_) {
             cursor_on_ = on;
             draw_text();
-            present(text_, text_w, text_h);
+            present(text_pixels_.data(), text_w, text_h, 0, text_h - 1);
         }
     }
 }
@@ -435,9 +537,9 @@ void SdlSystem::read_game_port(int number, GamePortStick& out) {
 
 }  // namespace
 
-std::unique_ptr<System> make_sdl_system() {
+std::unique_ptr<System> make_sdl_system(const WindowSettings& window) {
     auto system = std::make_unique<SdlSystem>();
-    if (!system->open()) return nullptr;
+    if (!system->open(window)) return nullptr;
     return system;
 }
 

@@ -1,0 +1,141 @@
+# Demos end to end: a recording replays to the same trace and screenshots (also as a plain script), one that
+# ends mid-pause too; the shipped demo still gives its stored trace, so any change to the rules shows; a
+# damaged, foreign or other-level demo is refused in one line naming the file and line, with exit code 2;
+# a time demo ends with one line of figures. Included by the build to add the tests; run with cmake -P by
+# the tests themselves to do the checking.
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  if(TARGET zmarlo)
+    foreach(mode record shipped refused timedemo)
+      add_test(NAME demo_${mode}
+        COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:zmarlo> -DDATA=${CMAKE_BINARY_DIR}/data
+                -DSOURCE=${CMAKE_SOURCE_DIR} -DOUT=${CMAKE_BINARY_DIR}/demo-test/${mode} -DMODE=${mode}
+                -P ${CMAKE_CURRENT_LIST_FILE})
+    endforeach()
+  endif()
+  return()
+endif()
+
+cmake_policy(SET CMP0054 NEW)
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+set(demo_file ${SOURCE}/demos/minute.dem)
+
+function(run_game)
+  execute_process(COMMAND ${GAME} --headless --fps 0 --data ${DATA} ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(rc ${rc} PARENT_SCOPE)
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+
+function(same a b what)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${a} ${b} RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "${what}: ${a} and ${b} differ")
+  endif()
+endfunction()
+
+if(MODE STREQUAL "record")
+  # A walk with shots, a pause, and the end inside a second pause.
+  file(WRITE ${OUT}/keys.txt "0 down right\n25 tap space\n60 up right\n61 down left\n90 tap p\n140 tap p\n"
+                             "150 tap space\n170 up left\n200 tap p\n")
+  foreach(end_at 180 260)
+    run_game(--skip-intro --seed 31337 --script ${OUT}/keys.txt --frames ${end_at} --record ${OUT}/d${end_at}.dem
+             --trace ${OUT}/rec${end_at}.txt --screenshot 120:${OUT}/rec${end_at}.png)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "recording: exit ${rc}\n${err}")
+    endif()
+    run_game(--playdemo ${OUT}/d${end_at}.dem --trace ${OUT}/play${end_at}.txt --screenshot 120:${OUT}/play${end_at}.png)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "replay: exit ${rc}\n${err}")
+    endif()
+    same(${OUT}/rec${end_at}.txt ${OUT}/play${end_at}.txt "the replay's trace")
+    same(${OUT}/rec${end_at}.png ${OUT}/play${end_at}.png "the replay's screenshot")
+    run_game(--skip-intro --script ${OUT}/d${end_at}.dem --trace ${OUT}/script${end_at}.txt)
+    same(${OUT}/rec${end_at}.txt ${OUT}/script${end_at}.txt "the demo run as a script")
+  endforeach()
+  # A gamepad through the intro's joystick question and calibration, then steering in play: the demo keeps
+  # the calibration and the stick's readings.
+  run_game(--seed 7 --script ${SOURCE}/tests/scripts/intro.txt --frames 120 --record ${OUT}/stick.dem
+           --trace ${OUT}/stick_rec.txt)
+  run_game(--playdemo ${OUT}/stick.dem --trace ${OUT}/stick_play.txt)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "replay with a stick: exit ${rc}\n${err}")
+  endif()
+  same(${OUT}/stick_rec.txt ${OUT}/stick_play.txt "the replay with a stick")
+  file(STRINGS ${OUT}/stick.dem joystick_line REGEX "^joystick 1 ")
+  file(STRINGS ${OUT}/stick.dem stick_lines REGEX "^[0-9]+ stick 1 32767 0$")
+  if(NOT joystick_line OR NOT stick_lines)
+    message(FATAL_ERROR "the demo lacks the stick's calibration or readings")
+  endif()
+  file(STRINGS ${OUT}/rec260.txt last REGEX "PAUSED=1")
+  if(NOT last)
+    message(FATAL_ERROR "the recording never paused")
+  endif()
+  file(STRINGS ${OUT}/play260.txt lines)
+  list(GET lines -1 final)
+  if(NOT final MATCHES "PAUSED=1")
+    message(FATAL_ERROR "the demo should end inside the pause: ${final}")
+  endif()
+  return()
+endif()
+
+if(MODE STREQUAL "shipped")
+  run_game(--playdemo ${demo_file} --trace ${OUT}/trace.txt)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the shipped demo: exit ${rc}\n${err}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SOURCE}/tests/scripts/minute.trace ${OUT}/trace.txt
+                  RESULT_VARIABLE differ)
+  if(differ)
+    file(STRINGS ${SOURCE}/tests/scripts/minute.trace want)
+    file(STRINGS ${OUT}/trace.txt got)
+    list(LENGTH want n)
+    foreach(i RANGE ${n})
+      list(GET want ${i} w)
+      list(GET got ${i} g)
+      if(NOT w STREQUAL g)
+        message(FATAL_ERROR "the shipped demo goes another way from its stored trace (the rules changed?):\n"
+                            "stored: ${w}\nnow:    ${g}")
+      endif()
+    endforeach()
+    message(FATAL_ERROR "the shipped demo's trace has another length than the stored one")
+  endif()
+  return()
+endif()
+
+if(MODE STREQUAL "timedemo")
+  file(STRINGS ${demo_file} frames_line REGEX "^frames [0-9]+$")
+  string(REPLACE "frames " "" frames "${frames_line}")
+  run_game(--timedemo ${demo_file})
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "^${frames} frames, [0-9]+\\.[0-9]+ seconds, [0-9]+\\.[0-9] frames a second\n$")
+    message(FATAL_ERROR "--timedemo: exit ${rc}, output:\n${out}${err}")
+  endif()
+  return()
+endif()
+
+# MODE refused: each damaged demo in one line that names the file and the line, exit code 2.
+file(READ ${demo_file} good)
+string(REGEX REPLACE "\nmap [0-9a-f]+" "\nmap 0badc0de" other_level "${good}")
+string(REGEX REPLACE "\nframes [0-9]+\n$" "\n" cut_short "${good}")
+string(REPLACE "version 1" "version 9" newer "${good}")
+string(REGEX REPLACE "\n34 repeat right" "\n34 repeat rihgt" bad_key "${good}")
+file(WRITE ${OUT}/other_level.dem "${other_level}")
+file(WRITE ${OUT}/cut_short.dem "${cut_short}")
+file(WRITE ${OUT}/newer.dem "${newer}")
+file(WRITE ${OUT}/bad_key.dem "${bad_key}")
+configure_file(${DATA}/zmarlo.pal ${OUT}/foreign.dem COPYONLY)  # binary, not a demo at all
+file(STRINGS ${demo_file} demo_lines)
+list(LENGTH demo_lines count)
+set(cases "other_level.dem:4:recorded on another level" "cut_short.dem:${count}:no 'frames' line"
+          "newer.dem:2:newer than" "bad_key.dem:[0-9]+:unknown key 'rihgt'" "foreign.dem:1:(bad frame number|expected)")
+foreach(c ${cases})
+  string(REPLACE ":" ";" parts "${c}")
+  list(GET parts 0 file)
+  list(GET parts 1 line)
+  list(GET parts 2 reason)
+  run_game(--playdemo ${OUT}/${file})
+  if(NOT rc EQUAL 2 OR NOT err MATCHES "^zmarlo: [^\n]*${file}: line ${line}: [^\n]*${reason}[^\n]*\n$")
+    message(FATAL_ERROR "--playdemo ${file}: exit ${rc}, stderr:\n${err}")
+  endif()
+endforeach()

@@ -1,0 +1,99 @@
+# Installing: the man page and --help name the same options, the desktop entry and AppStream metadata
+# validate, and the Debian package installs into an empty root where the game runs headless from any
+# folder, with no build path in the installed tree. Included by the build to add the tests; run with
+# cmake -P by the tests themselves to do the checking.
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  if(TARGET zmarlo)
+    add_test(NAME install_man_page_matches_help
+      COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:zmarlo> -DMAN=${CMAKE_SOURCE_DIR}/dist/zmarlo.6
+              -DMODE=man -P ${CMAKE_CURRENT_LIST_FILE})
+    add_test(NAME install_desktop_and_metainfo_validate
+      COMMAND ${CMAKE_COMMAND} -DDIST=${CMAKE_SOURCE_DIR}/dist -DMODE=validate -P ${CMAKE_CURRENT_LIST_FILE})
+    add_test(NAME install_package_runs_from_an_empty_root
+      COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DSOURCE=${CMAKE_SOURCE_DIR}
+              -DOUT=${CMAKE_BINARY_DIR}/package-test -DMODE=package -P ${CMAKE_CURRENT_LIST_FILE})
+    set_tests_properties(install_package_runs_from_an_empty_root PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  return()
+endif()
+
+if(MODE STREQUAL "man")
+  execute_process(COMMAND ${GAME} --help RESULT_VARIABLE rc OUTPUT_VARIABLE help)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "zmarlo --help: exit ${rc}")
+  endif()
+  file(READ ${MAN} man)
+  string(REGEX MATCHALL "--[a-z][a-z-]*" help_options "${help}")
+  # roff writes a dash as \-
+  string(REPLACE "\\-" "-" man "${man}")
+  string(REGEX MATCHALL "--[a-z][a-z-]*" man_options "${man}")
+  foreach(list help_options man_options)
+    list(REMOVE_DUPLICATES ${list})
+    list(SORT ${list})
+  endforeach()
+  if(NOT help_options STREQUAL man_options)
+    message(FATAL_ERROR "--help names: ${help_options}\nthe man page names: ${man_options}")
+  endif()
+  return()
+endif()
+
+if(MODE STREQUAL "validate")
+  execute_process(COMMAND desktop-file-validate ${DIST}/zmarlo.desktop RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL "")
+    message(FATAL_ERROR "desktop-file-validate: exit ${rc}\n${out}")
+  endif()
+  execute_process(COMMAND appstreamcli validate --no-net ${DIST}/local.zmarlo.Zmarlo.metainfo.xml
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "appstreamcli validate: exit ${rc}\n${out}")
+  endif()
+  return()
+endif()
+
+# MODE package
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT}/root ${OUT}/elsewhere)
+execute_process(COMMAND cpack -G DEB --config ${BUILD}/CPackConfig.cmake -B ${OUT}/deb
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+file(GLOB debs ${OUT}/deb/*.deb)
+if(NOT rc EQUAL 0 OR NOT debs)
+  message(FATAL_ERROR "cpack: exit ${rc}\n${out}")
+endif()
+list(GET debs 0 deb)
+execute_process(COMMAND dpkg-deb -f ${deb} Depends OUTPUT_VARIABLE depends)
+if(NOT depends MATCHES "libsdl2")
+  message(FATAL_ERROR "the package does not depend on SDL: '${depends}'")
+endif()
+execute_process(COMMAND dpkg-deb -x ${deb} ${OUT}/root RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "dpkg-deb -x: exit ${rc}")
+endif()
+foreach(f usr/bin/zmarlo usr/share/zmarlo/zmarlo.gmp usr/share/zmarlo/demos/minute.dem
+          usr/share/applications/zmarlo.desktop
+          usr/share/metainfo/local.zmarlo.Zmarlo.metainfo.xml usr/share/man/man6/zmarlo.6
+          usr/share/icons/hicolor/16x16/apps/zmarlo.png usr/share/icons/hicolor/256x256/apps/zmarlo.png)
+  if(NOT EXISTS ${OUT}/root/${f})
+    message(FATAL_ERROR "the package has no ${f}")
+  endif()
+endforeach()
+# From a folder without the game's files, the installed game finds its own data.
+execute_process(
+  COMMAND ${OUT}/root/usr/bin/zmarlo --headless --playdemo ${OUT}/root/usr/share/zmarlo/demos/minute.dem
+          --fps 0 --frames 100 --trace ${OUT}/trace.txt
+  WORKING_DIRECTORY ${OUT}/elsewhere RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+file(STRINGS ${OUT}/trace.txt lines)
+list(LENGTH lines count)
+if(NOT rc EQUAL 0 OR NOT count EQUAL 100)
+  message(FATAL_ERROR "installed game: exit ${rc}, ${count} trace lines\n${err}")
+endif()
+# No build or source path anywhere in the installed tree.
+file(GLOB_RECURSE installed ${OUT}/root/*)
+foreach(f ${installed})
+  foreach(path ${BUILD} ${SOURCE})
+    file(STRINGS ${f} hits REGEX "${path}")
+    if(hits)
+      message(FATAL_ERROR "${f} holds the path ${path}")
+    endif()
+  endforeach()
+endforeach()
