@@ -388,6 +388,33 @@ TEST(AssetsTool, DamagedFilesFailWithOneLine) {
     fs::remove_all(dir);
 }
 
+// Records whose own header claims more than the record holds are shown as far as their bytes go, and a
+// contact sheet too large to draw is refused in one line, never allocated.
+TEST(AssetsTool, ExportKeepsToWhatTheRecordsHold) {
+    const fs::path dir = scratch_dir("claims");
+    auto word = [](uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
+    std::string map = word(16) + word(16) + word(100) + word(50) + std::string(5000, '\x01');
+    map += word(0x100) + word(0x100) + std::string(256, '\x07');  // claims 256 x 256 in a 16 x 16 record
+    map += word(0xFFFF) + word(0xFFFF) + std::string(256, '\x07');
+    spill((dir / "claims.gmp").string(), map);
+    spill((dir / "empty.vsp").string(), word(0xFFFF) + word(0) + word(0) + word(0xFFFF));  // one wide, one tall
+    spill((dir / "apart.vsp").string(),
+          word(1) + word(65000) + std::string(65000, '\x09') + word(65000) + word(1) + std::string(65000, '\x09'));
+    const std::string pal = " --palette '" + data("zmarlo.pal") + "'";
+    for (const char* name : {"claims.gmp", "empty.vsp"}) {
+        const ToolRun r = tool("export '" + (dir / name).string() + "' '" + (dir / "out").string() + "'" + pal, dir);
+        EXPECT_EQ(r.code, 0) << name << ": " << r.err;
+    }
+    EXPECT_TRUE(fs::exists(dir / "out" / "claims-map.png"));
+    EXPECT_TRUE(fs::exists(dir / "out" / "claims-tiles.png"));
+    const ToolRun r = tool("export '" + (dir / "apart.vsp").string() + "' '" + (dir / "out").string() + "'" + pal, dir);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("contact sheet"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "out" / "apart-000.png"));
+    fs::remove_all(dir);
+}
+
 // Voice files as other tools write them: a last block that runs past the end, or stray bytes after the
 // last block, end the sound there with a one-line warning; a cut inside the first block is damage.
 TEST(AssetsTool, VoiceFilesCutAfterTheirFirstBlockExportWhatTheyHold) {

@@ -335,3 +335,27 @@ TEST(FlicsDamaged, AZeroSizeChunkRepeatsButTheCountEndsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chunk whose size is 0 modulo 65536 is met again for every chunk the count has left; each kind gives the
+// same picture and colours twice as once, so the frame ends with what one application gives.
+TEST(FlicsDamaged, AChunkThatStepsNowhereIsAppliedOnce) {
+    Bytes picture(PAGE + 6000);  // a 70 KB frame
+    for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(i * 7 + 3);
+    Page page(0xAA);
+    apply(page, {chunk(flics::FLI_COPY, picture, 0x10000)}, 32767);
+    EXPECT_TRUE(std::equal(picture.begin(), picture.begin() + PAGE, page.data()));
+    EXPECT_TRUE(page.guard_intact());
+
+    Bytes colours;
+    put16(colours, 1);
+    colours.insert(colours.end(), {5, 2, 10, 20, 30, 40, 50, 60});
+    dac_fill(0);
+    apply(page, {chunk(flics::FLI_COLOR, colours, 0)}, 32767);
+    EXPECT_EQ(platform::dac()[3 * 5 + 0], 10);
+    EXPECT_EQ(platform::dac()[3 * 6 + 2], 60);
+    EXPECT_EQ(platform::dac()[3 * 7 + 0], 0);
+}
+
+}  // namespace

@@ -173,7 +173,7 @@ public:
     std::string name(int i) const {
         const Ledge& L = ledges[static_cast<std::size_t>(i)];
         char text[80];
-        std::snprintf(text, sizeof text, "row %d, x %d-%d (columns %d-%d)", L.vy / 16 + 1, L.from, L.to,
+        std::snprintf(text, sizeof text, "floor row %d, x %d-%d (columns %d-%d)", L.vy / 16 + 1, L.from, L.to,
                       L.from / 16, (L.to + 9) / 16);
         return text;
     }
@@ -196,8 +196,8 @@ TEST(OurLevel, EveryLedgeIsReachableWithForgivingJumps) {
     std::vector<FairLevel::Moves> moves(n);
     for (std::size_t i = 0; i < n; ++i) moves[i] = level.moves_from(static_cast<int>(i));
 
-    // Where he gets from a ledge: by fair moves only, or by any move including jumps on one exact frame.
-    auto closure = [&](int from, bool with_exact) {
+    // Where he gets from a ledge by fair moves.
+    auto closure = [&](int from) {
         std::vector<bool> seen(n, false);
         std::queue<int> todo;
         seen[static_cast<std::size_t>(from)] = true;
@@ -205,20 +205,17 @@ TEST(OurLevel, EveryLedgeIsReachableWithForgivingJumps) {
         while (!todo.empty()) {
             const auto& m = moves[static_cast<std::size_t>(todo.front())];
             todo.pop();
-            for (const auto* set : {&m.fair, &m.exact}) {
-                if (set == &m.exact && !with_exact) continue;
-                for (int to : *set)
-                    if (!seen[static_cast<std::size_t>(to)]) {
-                        seen[static_cast<std::size_t>(to)] = true;
-                        todo.push(to);
-                    }
-            }
+            for (int to : m.fair)
+                if (!seen[static_cast<std::size_t>(to)]) {
+                    seen[static_cast<std::size_t>(to)] = true;
+                    todo.push(to);
+                }
         }
         return seen;
     };
 
     std::string findings;
-    const auto from_start = closure(start, false);
+    const auto from_start = closure(start);
     int reached = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (from_start[i]) ++reached;

@@ -8,7 +8,8 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
               -DSCRIPT=${CMAKE_SOURCE_DIR}/tests/scripts/play.txt -DOUT=${zm_run_dir}/play
               -DFRAMES=10000 -DMODE=run -P ${CMAKE_CURRENT_LIST_FILE})
     add_test(NAME scripted_run_bad_options
-      COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:zmarlo> -DMODE=options -P ${CMAKE_CURRENT_LIST_FILE})
+      COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:zmarlo> -DDATA=${CMAKE_BINARY_DIR}/data
+              -DOUT=${zm_run_dir}/options -DMODE=options -P ${CMAKE_CURRENT_LIST_FILE})
   endif()
   return()
 endif()
@@ -21,8 +22,21 @@ if(MODE STREQUAL "options")
     endif()
   endforeach()
   execute_process(COMMAND ${GAME} --help RESULT_VARIABLE rc OUTPUT_VARIABLE out)
-  if(NOT rc EQUAL 0 OR NOT out MATCHES "^usage: zmarlo")
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "^usage: zmarlo" OR NOT out MATCHES "keys a script can press:\n  esc ")
     message(FATAL_ERROR "zmarlo --help: exit ${rc}")
+  endif()
+  # No game folder: one line names the file, the folder and the way out, with the run-time error's code.
+  execute_process(COMMAND ${GAME} --headless --skip-intro --data /nonexistent/zmarlo
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  if(NOT rc EQUAL 3 OR NOT err MATCHES "^zmarlo: zmarlo.gmp not found: there is no folder /nonexistent/zmarlo \\(run-time error 3\\); --data DIR names the game's folder\n$")
+    message(FATAL_ERROR "zmarlo --data /nonexistent/zmarlo: exit ${rc}, stderr:\n${err}")
+  endif()
+  # A screenshot of a frame the run never reaches is not silently missing.
+  execute_process(COMMAND ${GAME} --headless --skip-intro --fps 0 --data ${DATA} --frames 2
+                          --screenshot 5:${OUT}/never.png
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT err MATCHES "zmarlo: warning: no screenshot [^\n]*never.png: frame 5 was never reached \\(the run ended after 2 frames\\)\n$")
+    message(FATAL_ERROR "zmarlo --screenshot 5 of 2 frames: exit ${rc}, stderr:\n${err}")
   endif()
   return()
 endif()

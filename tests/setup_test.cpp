@@ -1,6 +1,9 @@
 // Start and end of the game: what the set-up leaves in place, and what the exit chain gives back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "dsound/dsound.h"
 #include "game/frame.h"
 #include "game/hooks.h"
@@ -125,6 +128,41 @@ TEST_F(StartAndEnd, AMissingMapStopsTheGameAfterTheDisplayIsBack) {
         ADD_FAILURE() << "SETUP went on without its map";
     } catch (const platform::Halted& h) {
         EXPECT_EQ(h.exit_code, 2);
+        // One line names the file, the folder and the reason, and the way out.
+        EXPECT_EQ(h.message, "zmarlo: zmarlo.gmp not found in " + empty.path.string() +
+                                 " (run-time error 2); --data DIR names the game's folder");
+    }
+    expect_all_given_back();
+}
+
+// A file the game goes on without gets one warning line saying which and what was wrong; the game goes on
+// as before.
+TEST_F(StartAndEnd, FilesItGoesOnWithoutGetOneWarningLineEach) {
+    zm_test::TempDir dir;
+    for (const auto& e : std::filesystem::directory_iterator(ZM_DATA_DIR))
+        std::filesystem::copy(e.path(), dir.path / e.path().filename());
+    std::filesystem::remove(dir.path / "girls.vsp");
+    std::filesystem::resize_file(dir.path / "zmarlo.pal", 300);
+    dir.write("fire.pcx", {0x0A, 0x03, 0x01, 0x08});  // a version 3 picture
+    platform::set_data_dir(dir.path.string());
+    INIT_MODULES();
+    testing::internal::CaptureStderr();
+    const int before = platform::warnings_given();
+    SETUP();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(platform::warnings_given() - before, 3) << err;
+    const std::string folder = dir.path.string();
+    EXPECT_NE(err.find("zmarlo: warning: girls.vsp not found in " + folder + "; going on without it\n"),
+              std::string::npos) << err;
+    EXPECT_NE(err.find("zmarlo: warning: zmarlo.pal in " + folder + " is cut short; going on with what was read\n"),
+              std::string::npos) << err;
+    EXPECT_NE(err.find("zmarlo: warning: fire.pcx in " + folder + " is not a 256-colour PCX picture"),
+              std::string::npos) << err;
+    EXPECT_EQ(GIRLS[0], nullptr);
+    EXPECT_NE(DROLS[0], nullptr);
+    try {
+        platform::halt(0);
+    } catch (const platform::Halted&) {
     }
     expect_all_given_back();
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "intro.h"
-#include "tool_common.h"
+#include "animation/intro.h"
+#include "kit/tool_common.h"
 
 namespace art {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tool_common.h"
+#include "kit/tool_common.h"
 
 namespace {
 

@@ -13,6 +13,14 @@ namespace {
 constexpr std::size_t LINE = 320;
 constexpr std::size_t PAGE = vgakern::PAGESIZE;
 
+// Bytes read from the payload and written to the page within one frame. Each chunk's data runs on to the end
+// of the payload and only the low 16 bits of its size step on, so a hostile frame can have its chunks read
+// the same 64 KB thousands of times; a frame stops once it has done this much: sixteen whole pictures read and
+// drawn, far more than any real frame needs (one or two), and little enough for a frame to cost a few
+// milliseconds at most.
+constexpr std::size_t FRAME_WORK = 16 * (64 * 1024 + PAGE);
+std::size_t work = 0;
+
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 int32_t le32(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -34,12 +42,14 @@ public:
     bool byte(uint8_t& out) {
         if (at_ >= data_.size()) return false;
         out = data_[at_++];
+        ++work;
         return true;
     }
     bool word(uint16_t& out) {
         if (data_.size() - at_ < 2) return false;
         out = le16(data_.data() + at_);
         at_ += 2;
+        work += 2;
         return true;
     }
     // Up to count bytes; fewer when the data ends first.
@@ -47,6 +57,7 @@ public:
         std::size_t n = std::min(count, data_.size() - at_);
         auto part = data_.subspan(at_, n);
         at_ += n;
+        work += n;
         return part;
     }
 
@@ -59,10 +70,12 @@ private:
 void fill(uint8_t* page, std::size_t pos, std::size_t count, uint8_t value) {
     if (pos >= PAGE) return;
     std::memset(page + pos, value, std::min(count, PAGE - pos));
+    work += std::min(count, PAGE - pos);
 }
 void copy(uint8_t* page, std::size_t pos, std::span<const uint8_t> bytes) {
     if (pos >= PAGE || bytes.empty()) return;
     std::memcpy(page + pos, bytes.data(), std::min(bytes.size(), PAGE - pos));
+    work += std::min(bytes.size(), PAGE - pos);
 }
 
 }  // namespace
@@ -200,7 +213,8 @@ void FRAMEUNCOMP(uint8_t* VIRT, const FRAME_HDR& FHDR, std::span<const uint8_t> 
     // The count is compared as a signed 16-bit number: above 32767 means no chunks.
     const auto chunks = static_cast<int16_t>(FHDR.CHUNKS);
     std::size_t pos = 0;
-    for (int16_t c = 0; c < chunks; ++c) {
+    work = 0;
+    for (int16_t c = 0; c < chunks && work < FRAME_WORK; ++c) {
         if (CBUF.size() < sizeof(CHUNK_HDR) || pos > CBUF.size() - sizeof(CHUNK_HDR)) return;  // frame ends
         CHUNK_HDR head;
         load(CBUF.data() + pos, head);
@@ -209,17 +223,25 @@ void FRAMEUNCOMP(uint8_t* VIRT, const FRAME_HDR& FHDR, std::span<const uint8_t> 
         switch (head.KIND) {
             case FLI_COLOR: UNCOMP_DAC(data); break;
             case FLI_LC: UNCOMP_LC(data, VIRT); break;
-            case FLI_BLACK: WFILLCHAR(VIRT, static_cast<uint16_t>(PAGE), 0); break;
+            case FLI_BLACK:
+                WFILLCHAR(VIRT, static_cast<uint16_t>(PAGE), 0);
+                work += PAGE;
+                break;
             case FLI_BRUN: UNCOMP_BRUN(data, VIRT, 200); break;
             case FLI_COPY:
-                if (data.size() >= PAGE)
+                if (data.size() >= PAGE) {
                     WMOVE(data.data(), VIRT, static_cast<uint16_t>(PAGE / 2));
-                else
+                    work += 2 * PAGE;
+                } else
                     copy(VIRT, 0, data);  // a short picture: what there is of it
                 break;
             default: break;
         }
-        pos += static_cast<uint16_t>(head.SIZE);  // only the low 16 bits step on
+        // Only the low 16 bits step on. A step of 0 would apply the same chunk again for every chunk left, and
+        // each kind gives the same picture twice as once: the frame is done.
+        const auto step = static_cast<uint16_t>(head.SIZE);
+        if (step == 0) return;
+        pos += step;
     }
 }
 

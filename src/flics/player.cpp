@@ -1,6 +1,7 @@
 // The animation player: the header, the first record once, then passes from the second record on, one
 // record per frame period of the fine clock. Sound frames go to a TSOUND and play beside the pictures.
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "flics/flics.h"
@@ -27,8 +28,11 @@ void call_every_frame(int32_t TOTFRAME, int32_t FRAME, int32_t LOOP, bool& FQUIT
     if (EVERY_FRAME) EVERY_FRAME(TOTFRAME, FRAME, LOOP, FQUIT);
 }
 
+// The file being played, for the stop's message.
+std::string PLAYING;
+
 void check(int code) {
-    if (code != 0) platform::runtime_error(code);
+    if (code != 0) platform::runtime_error(code, PLAYING);
 }
 
 // One frame record; the file is left at the start of the next one whatever the record holds.
@@ -41,7 +45,7 @@ void NEXTFRAME(platform::File& FIL) {
     // A record shorter than its own header is taken as a header alone: the next one follows it.
     const int64_t n = std::max<int64_t>(0, int64_t{FHDR.SIZE} - int64_t{sizeof(FRAME_HDR)});
     // A record that runs past the end of the file is a file that ends early.
-    if (start + n > FIL.size()) platform::runtime_error(platform::dos::disk_read_error);
+    if (start + n > FIL.size()) platform::runtime_error(platform::dos::disk_read_error, PLAYING);
 
     if (FHDR.MAGIC == VOC_MAGIC) {
         if (!PVOC) PVOC = std::make_unique<dsound::TSOUND>("");
@@ -94,6 +98,7 @@ bool FLI_PLAY(const std::string& FL, int16_t SP, int16_t TMS, bool SWAIT) {
     PVOC.reset();
     platform::File FIL;
     if (!READ_HEADER(FL, FIL)) return false;
+    PLAYING = FL;
 
     int32_t LT = AA_GETCLOCK();
     int32_t RC = 0, TF = 0;

@@ -102,10 +102,19 @@ void SEARCHJOYSTICK() {
 
 void TITLEPAGE() {
     vgakern::FSETCOLORS(vgakern::ZDC);
-    imaging::LOADPCX("zmrlo.pcx");
+    if (const int code = imaging::LOADPCX("zmrlo.pcx"); code != 0) {
+        platform::warn_file("zmrlo.pcx", code,
+                            code == 1     ? "is not a 256-colour PCX picture (version below 5)"
+                            : code == 255 ? "has no 256-colour palette at its end"
+                                          : "");
+    }
     vgakern::FADEIN(200, vgakern::ZDC, imaging::RGB256);
     flics::LEAVELAST = true;
-    flics::FLI_PLAY("zmrlo.fls", 8, 1, false);
+    if (!flics::FLI_PLAY("zmrlo.fls", 8, 1, false)) {
+        platform::File probe;
+        const int open = probe.open("zmrlo.fls");
+        platform::warn_file("zmrlo.fls", open, open != 0 ? "" : "is not an FLI animation (no AF11h header)");
+    }
 }
 
 }  // namespace game

@@ -38,6 +38,16 @@ struct run_control {
     int64_t frames_ended = 0;
     std::optional<int64_t> stop_after_ends;  // a demo ends where its recording did
     std::vector<int64_t> open_frames;  // a game frame stays open while its pause frames run
+
+    // Screenshots asked for frames the run never finished.
+    void warn_unreached() const {
+        for (const auto& shot : opts.screenshots) {
+            if (!shot.taken)
+                platform::warn("no screenshot " + shot.file + ": frame " + std::to_string(shot.frame) +
+                               " was never reached (the run ended after " + std::to_string(frames_ended) +
+                               " frames)");
+        }
+    }
     std::chrono::steady_clock::time_point first_frame;
 
     void begin() {
@@ -68,8 +78,10 @@ struct run_control {
             const std::string line = game::trace_line(frame);
             std::fprintf(trace, "%s\n", line.c_str());
         }
-        for (const auto& shot : opts.screenshots) {
-            if (shot.frame == frame && !platform::save_screenshot(shot.file))
+        for (auto& shot : opts.screenshots) {
+            if (shot.frame != frame) continue;
+            shot.taken = true;
+            if (!platform::save_screenshot(shot.file))
                 std::fprintf(stderr, "zmarlo: cannot write %s\n", shot.file.c_str());
         }
         if (stop_after_ends && frames_ended >= *stop_after_ends) return true;
@@ -166,6 +178,7 @@ int main(int argc, char** argv) {
         control.finish();
         if (control.trace) std::fclose(control.trace);
         control.trace = nullptr;
+        control.warn_unreached();
         if (control.opts.sound_stats) {
             const platform::voice_timing t = platform::voice_timing_stats();
             std::fprintf(stderr,

@@ -1,8 +1,11 @@
 #include "game/options.h"
 
 #include <charconv>
+#include <string>
 #include <filesystem>
 #include <string_view>
+
+#include "platform/platform.h"
 
 namespace game {
 
@@ -18,10 +21,29 @@ bool parse_number(std::string_view text, T& value, T low, T high) {
     return true;
 }
 
+// A heading and its words, wrapped under it at 80 columns.
+std::string wrapped(const std::string& heading, const std::string& words) {
+    std::string out = heading + "\n", line = " ";
+    std::size_t from = 0;
+    while (from < words.size()) {
+        std::size_t to = words.find(' ', from);
+        if (to == std::string::npos) to = words.size();
+        const std::string word = words.substr(from, to - from);
+        if (line.size() + 1 + word.size() > 79) {
+            out += line + "\n";
+            line = " ";
+        }
+        line += " " + word;
+        from = to + 1;
+    }
+    return out + line + "\n";
+}
+
 }  // namespace
 
 const char* usage() {
-    return "usage: zmarlo [--headless] [--skip-intro] [--seed N] [--script FILE] [--trace FILE]\n"
+    static const std::string text = std::string(
+           "usage: zmarlo [--headless] [--skip-intro] [--seed N] [--script FILE] [--trace FILE]\n"
            "              [--record FILE] [--playdemo FILE] [--timedemo FILE]\n"
            "              [--frames N] [--screenshot F:FILE.png]... [--fps N] [--data DIR] [--nosound]\n"
            "              [--sound-stats] [--fullscreen] [--window WxH] [--scaling sharp|whole] [--help]\n"
@@ -45,7 +67,8 @@ const char* usage() {
            "  --fullscreen         start in full screen\n"
            "  --window WxH         start in a window of this size\n"
            "  --scaling MODE       sharp (4:3, the default) or whole (whole multiples only)\n"
-           "  --help               this text\n";
+           "  --help               this text\n") + wrapped("keys a script can press:", platform::key_names());
+    return text.c_str();
 }
 
 bool parse_options(int argc, const char* const* argv, options& out, std::string& error, const options& base) {

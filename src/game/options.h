@@ -13,6 +13,7 @@ namespace game {
 struct screenshot_request {
     int64_t frame = 0;
     std::string file;
+    bool taken = false;  // written, when the run reached the frame
 };
 
 struct options {

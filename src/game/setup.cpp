@@ -1,6 +1,8 @@
 #include "game/setup.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "dsound/dsound.h"
 #include "flics/flics.h"
@@ -20,6 +22,51 @@ namespace game {
 
 bool skip_intro = false;
 std::optional<uint32_t> seed_override;
+
+namespace {
+
+// The game goes on without a file it could not load, as it always did; one line now says which and why.
+void went_without(std::string_view file, int code, std::string_view what_else = {}) {
+    platform::File probe;
+    if (const int open = probe.open(file); open != 0) {
+        platform::warn_file(file, open);
+        return;
+    }
+    platform::warn_file(file, code, what_else);
+}
+
+template <std::size_t N>
+void bank(std::string_view file, std::array<vgakern::PIMAGE, N>& into) {
+    const int code = vgakern::LOADVSP(file, into);
+    if (code == platform::dos::disk_read_error && vgakern::VSPCNT == N)
+        went_without(file, code, "holds more images than its bank's " + std::to_string(N) + "; the rest are left out");
+    else if (code != 0)
+        went_without(file, code);
+    else if (vgakern::VSPCNT == 0)
+        went_without(file, code, "holds no images");
+}
+
+void picture(std::string_view file) {
+    const int code = imaging::LOADPCX(file);
+    if (code == 1) went_without(file, code, "is not a 256-colour PCX picture (version below 5)");
+    else if (code == 255) went_without(file, code, "has no 256-colour palette at its end");
+    else if (code != 0) went_without(file, code);
+}
+
+// A sample that did not load although there was expanded memory to hold it: the file is why.
+void sample(const std::string& file, const TEMSSOUND& loaded) {
+    if (loaded.INITOK && loaded.SIZE == 0) went_without(file, 0, "is empty");
+    if (loaded.INITOK || !loaded.EMSOK) return;
+    platform::File probe;
+    if (const int open = probe.open(file); open != 0) {
+        platform::warn_file(file, open);
+    } else if (probe.size() > dsound::EMS_MAX_SIZE) {
+        platform::warn_file(file, 0, "is too large for a sample (more than " + std::to_string(dsound::EMS_MAX_SIZE) +
+                                         " bytes)");
+    }
+}
+
+}  // namespace
 
 void INIT_MODULES() {
     // 1. The text console needs nothing beyond the platform.
@@ -47,24 +94,27 @@ void SETUP() {
     platform::add_exit_handler(CLEANUP);
     if (!skip_intro) TITLEPAGE();
 
-    vgakern::LOADVSP("drols.vsp", DROLS);
-    vgakern::LOADVSP("girls.vsp", GIRLS);
-    vgakern::LOADVSP("nakes.vsp", NAKES);
-    vgakern::LOADVSP("simmers.vsp", SIMMERS);
-    vgakern::LOADVSP("zmmisc.vsp", ZMMISC);
+    bank("drols.vsp", DROLS);
+    bank("girls.vsp", GIRLS);
+    bank("nakes.vsp", NAKES);
+    bank("simmers.vsp", SIMMERS);
+    bank("zmmisc.vsp", ZMMISC);
     LOADGMP("zmarlo.gmp");
-    vgakern::LOADVSP("dr2.vsp", NUMMO);
+    bank("dr2.vsp", NUMMO);
     // 255 entries: the last one stays black.
-    vgakern::LOADCOLORS("zmarlo.pal", DAC, 255);
+    if (const int code = vgakern::LOADCOLORS("zmarlo.pal", DAC, 255); code != 0) went_without("zmarlo.pal", code);
 
-    for (int s = SHOOT; s <= GIRL_HIT; ++s) SOUNDS[s] = std::make_unique<TEMSSOUND>(PATH + SNDNAME[s]);
+    for (int s = SHOOT; s <= GIRL_HIT; ++s) {
+        SOUNDS[s] = std::make_unique<TEMSSOUND>(PATH + SNDNAME[s]);
+        sample(PATH + SNDNAME[s], *SOUNDS[s]);
+    }
 
     vgakern::FADEOUT(50, vgakern::ZDC, imaging::RGB256);
     // Loaded behind a black palette.
     vgakern::SETPAGEACTIVE(3);
-    imaging::LOADPCX("fire.pcx");
+    picture("fire.pcx");
     vgakern::SETPAGEACTIVE(1);
-    imaging::LOADPCX("dash.pcx");
+    picture("dash.pcx");
     vgakern::FADEIN(60, vgakern::ZDC, DAC);
 }
 

@@ -58,8 +58,8 @@ static_assert(sizeof(GMPHEADER) == 8);
 uint16_t word(const uint8_t (&b)[2]) { return static_cast<uint16_t>(b[0] | (b[1] << 8)); }
 
 // Every read of the map file must succeed.
-void must(int code) {
-    if (code != 0) platform::runtime_error(code);
+void must(int code, std::string_view file) {
+    if (code != 0) platform::runtime_error(code, file);
 }
 
 template <std::size_t N>
@@ -71,20 +71,20 @@ void clear_bank(std::array<vgakern::PIMAGE, N>& bank) {
 
 void LOADGMP(std::string_view F) {
     platform::File file;
-    must(file.open(F));
+    must(file.open(F), F);
     GMPHEADER head;
-    must(file.read_exact(&head, sizeof head));
+    must(file.read_exact(&head, sizeof head), F);
     const uint16_t SPX = word(head.SPX), SPY = word(head.SPY), WPX = word(head.WPX), WPY = word(head.WPY);
     // 16-bit wrap on purpose: the cell count is a word.
     const uint16_t MAPSIZE = static_cast<uint16_t>(uint32_t{WPX} * WPY);
     // The cells go into the grid row by row, 100 a row, whatever the width says. Cells past the 5000 the grid
     // holds are read past but not kept, so the tiles are still found where the file has them.
     const std::size_t kept = std::min<std::size_t>(MAPSIZE, MAP_CELLS);
-    must(file.read_exact(&MAP[0][0], kept));
+    must(file.read_exact(&MAP[0][0], kept), F);
     if (MAPSIZE > kept) {
         const int64_t after = file.position() + (MAPSIZE - kept);
-        if (after > file.size()) platform::runtime_error(platform::dos::disk_read_error);
-        must(file.seek(after));
+        if (after > file.size()) platform::runtime_error(platform::dos::disk_read_error, F);
+        must(file.seek(after), F);
     }
     // Tile records to the end of the file, each as large as the header's tile size says (a word, 16-bit wrap
     // on purpose). Records past the 31 the table holds are not read.
@@ -97,7 +97,7 @@ void LOADGMP(std::string_view F) {
         } catch (const std::bad_alloc&) {
             platform::out_of_memory();
         }
-        must(file.read_exact(block.data(), SIZE));
+        must(file.read_exact(block.data(), SIZE), F);
         try {
             GPIC[GEO_COUNT] = std::make_unique<vgakern::IMAGE>(std::move(block));
         } catch (const std::bad_alloc&) {

@@ -2,6 +2,7 @@
 // decoded straight into the active page; a run whose count ends one piece is finished by the next.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <new>
 
@@ -24,6 +25,7 @@ uint8_t REPEATCOUNT = 0;
 bool RUN_PENDING = false;  // a count has come and its value has not
 uint32_t VIDEO_INDEX = 0;
 platform::File PCXFILE;
+std::string PCXNAME;  // for the stop's message
 
 // Pixels beyond the end of the page are dropped: a picture never spills past its 64000 bytes.
 inline void put(uint8_t* page, uint8_t value, uint32_t count) {
@@ -62,7 +64,7 @@ void CLEANUP() {
 void must(int code) {
     if (code != 0) {
         CLEANUP();
-        platform::runtime_error(code);
+        platform::runtime_error(code, PCXNAME);
     }
 }
 
@@ -70,6 +72,7 @@ void must(int code) {
 
 int16_t LOADPCX(std::string_view PFILENAME) {
     if (const int code = PCXFILE.open(PFILENAME); code != 0) return static_cast<int16_t>(code);
+    PCXNAME = PFILENAME;
     SCRATCH.reset(new (std::nothrow) uint8_t[BUFFSIZE]);
     if (!SCRATCH) {
         PCXFILE.close();

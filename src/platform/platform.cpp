@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <string>
 #include <new>
 #include <optional>
 #include <thread>
@@ -80,6 +82,21 @@ std::vector<std::function<void()>> exit_chain;
 bool halt_throws = false;
 bool quit_requested = false;
 bool in_halt = false;
+// The signal that asked the game to end (SIGINT, SIGTERM), taken up at the next poll; 0 for none.
+volatile std::sig_atomic_t signal_received = 0;
+
+void on_end_signal(int sig) {
+    if (signal_received == 0) signal_received = sig;
+}
+
+void catch_end_signals() {
+    struct sigaction sa {};
+    sa.sa_handler = on_end_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
 
 std::string data_dir;
 
@@ -115,6 +132,7 @@ bool init(std::unique_ptr<System> system) {
     backend = std::move(system);
     if (!backend) return false;
     std::set_new_handler(on_new_failure);
+    catch_end_signals();
     page1.fill(0);
     dac_rgb.fill(0);
     mode_byte = mode_text;
@@ -336,20 +354,40 @@ void release_all_keys() {
     }
 }
 
+namespace {
+
+struct NamedKey {
+    std::string_view name;
+    uint8_t make;
+    bool extended;
+};
+// Every key the game reads, by its script name; grey keys come with the 0E0h prefix.
+constexpr NamedKey named_keys[] = {
+    {"esc", 0x01, false},     {"enter", 0x1C, false},    {"space", 0x39, false},   {"backspace", 0x0E, false},
+    {"minus", 0x0C, false},   {"plus", 0x0D, false},     {"lshift", 0x2A, false},  {"rshift", 0x36, false},
+    {"up", 0x48, true},       {"down", 0x50, true},      {"left", 0x4B, true},     {"right", 0x4D, true},
+    {"home", 0x47, true},     {"end", 0x4F, true},       {"pageup", 0x49, true},   {"pagedown", 0x51, true},
+    {"insert", 0x52, true},   {"delete", 0x53, true},    {"kpenter", 0x1C, true},  {"kpslash", 0x35, true},
+    {"kp0", 0x52, false},     {"kp1", 0x4F, false},      {"kp2", 0x50, false},     {"kp3", 0x51, false},
+    {"kp4", 0x4B, false},     {"kp5", 0x4C, false},      {"kp6", 0x4D, false},     {"kp7", 0x47, false},
+    {"kp8", 0x48, false},     {"kp9", 0x49, false},      {"kpdot", 0x53, false},   {"kpminus", 0x4A, false},
+    {"kpplus", 0x4E, false},  {"kpstar", 0x37, false},   {"f10", 0x44, false},
+};
+
+}  // namespace
+
+std::string key_names() {
+    std::string list;
+    for (const auto& k : named_keys) {
+        if (k.name.starts_with("kp") && k.name.size() == 3 && k.name[2] != '0') continue;  // kp0 stands for kp0-kp9
+        if (k.name == "f10") continue;
+        list += std::string(k.name == "kp0" ? "kp0-kp9" : k.name) + " ";
+    }
+    return list + "a-z 0-9 f1-f10";
+}
+
 KeyCode key_by_name(std::string_view name) {
-    struct Named {
-        std::string_view name;
-        uint8_t make;
-        bool extended;
-    };
-    static constexpr Named table[] = {
-        {"esc", 0x01, false},    {"enter", 0x1C, false},  {"space", 0x39, false}, {"backspace", 0x0E, false},
-        {"minus", 0x0C, false},  {"plus", 0x0D, false},   {"lshift", 0x2A, false}, {"rshift", 0x36, false},
-        {"up", 0x48, true},      {"down", 0x50, true},    {"left", 0x4B, true},   {"right", 0x4D, true},
-        {"kp1", 0x4F, false},    {"kp2", 0x50, false},    {"kp3", 0x51, false},   {"kp4", 0x4B, false},
-        {"kp5", 0x4C, false},    {"kp6", 0x4D, false},    {"kp7", 0x47, false},   {"kp8", 0x48, false},
-        {"kp9", 0x49, false},    {"f10", 0x44, false},
-    };
+    const auto& table = named_keys;
     for (const auto& k : table)
         if (k.name == name) return {k.make, k.extended};
     if (name.size() == 1) {
@@ -416,6 +454,11 @@ void poll() {
         quit_requested = false;
         halt(0);
     }
+    // Ctrl-C or kill: the exit chain once, as for a closed window, then the shell's code for the signal.
+    if (const int sig = signal_received; sig != 0 && !in_halt) {
+        signal_received = 0;
+        halt(128 + sig);
+    }
 }
 
 void idle() {
@@ -460,21 +503,72 @@ void halt(int exit_code) {
     in_halt = true;
     run_exit_chain();
     in_halt = false;
-    if (halt_throws) throw Halted{exit_code};
+    if (halt_throws) throw Halted{exit_code, {}};
     std::fflush(stdout);
     shutdown();
     std::exit(exit_code);
 }
 
-void runtime_error(int code) {
+namespace {
+
+[[noreturn]] void stop(int code, const std::string& line) {
     in_halt = true;
     run_exit_chain();
     in_halt = false;
-    if (halt_throws) throw Halted{code};
+    if (halt_throws) throw Halted{code, line};
     std::fflush(stdout);
-    std::fprintf(stderr, "Runtime error %d\n", code);
+    std::fprintf(stderr, "%s\n", line.c_str());
     shutdown();
     std::exit(code);
+}
+
+int warning_count = 0;
+
+}  // namespace
+
+std::string file_problem(std::string_view file, int code, std::string_view what_else) {
+    // The folder as the player would look for it: the data folder, or the current one, made absolute.
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(data_path(file), ec);
+    std::string folder = (ec ? std::filesystem::path(data_path(file)) : full).parent_path().string();
+    if (folder.empty()) folder = ".";
+    const std::string name(file);
+    if (!what_else.empty()) return name + " in " + folder + " " + std::string(what_else);
+    switch (code) {
+        case dos::file_not_found: return name + " not found in " + folder;
+        case dos::path_not_found: return name + " not found: there is no folder " + folder;
+        case dos::access_denied: return name + " in " + folder + " cannot be read (access denied)";
+        case dos::disk_read_error: return name + " in " + folder + " is cut short";
+        case dos::file_not_open: return name + " in " + folder + " could not be opened";
+        default:
+            return name + " in " + folder + " is damaged (code " + std::to_string(code) + ")";
+    }
+}
+
+void warn(std::string_view line) {
+    ++warning_count;
+    std::fflush(stdout);
+    std::fprintf(stderr, "zmarlo: warning: %.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+void warn_file(std::string_view file, int code, std::string_view what_else) {
+    // A missing folder stops the game at its map a moment later, and that line says it all.
+    if (code == dos::path_not_found) return;
+    warn(file_problem(file, code, what_else) +
+         (code == dos::disk_read_error ? "; going on with what was read" : "; going on without it"));
+}
+
+int warnings_given() { return warning_count; }
+
+void runtime_error(int code) {
+    stop(code, code == 203 ? "zmarlo: out of memory (run-time error 203)"
+                           : "zmarlo: run-time error " + std::to_string(code));
+}
+
+void runtime_error(int code, std::string_view file) {
+    std::string line = "zmarlo: " + file_problem(file, code) + " (run-time error " + std::to_string(code) + ")";
+    if (code == dos::file_not_found || code == dos::path_not_found) line += "; --data DIR names the game's folder";
+    stop(code, line);
 }
 
 void out_of_memory() { runtime_error(203); }

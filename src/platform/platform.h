@@ -128,6 +128,7 @@ struct KeyCode {
     bool extended = false;
 };
 KeyCode key_by_name(std::string_view name);
+std::string key_names();  // every name key_by_name knows, for the usage text
 
 // ---------------------------------------------------------------------------------------------------------
 // Clock.
@@ -229,12 +230,24 @@ void ems_reset(bool installed = true, uint16_t total_pages = 1024, uint16_t hand
 // Ending: the exit chain (newest handler first) and the run-time error stop.
 void add_exit_handler(std::function<void()> handler);
 [[noreturn]] void halt(int exit_code);          // runs the chain, then ends the process
-[[noreturn]] void runtime_error(int code);       // chain first, then "Runtime error N" on stderr, exit N
+// Chain first, then one line on stderr naming the run-time error, exit N. With a file: the line names the
+// file, the folder it was looked for in and what was wrong with it.
+[[noreturn]] void runtime_error(int code);
+[[noreturn]] void runtime_error(int code, std::string_view file);
 [[noreturn]] void out_of_memory();               // runtime_error(203)
+// What is wrong with a game file, as one phrase: "zmarlo.gmp not found in /home/me", "dash.pcx in /home/me
+// is cut short". `code` is a DOS error number; `what_else`, when given, says it in the loader's own words.
+std::string file_problem(std::string_view file, int code, std::string_view what_else = {});
+// One line on stderr for a file the game goes on without: "zmarlo: warning: <problem>; going on without it"
+// (or "with what was read"). Nothing for a missing folder: the map's stop follows and says so.
+void warn_file(std::string_view file, int code, std::string_view what_else = {});
+void warn(std::string_view line);  // "zmarlo: warning: <line>"
+int warnings_given();              // how many warnings so far (tests)
 void request_quit();   // the window was closed: end through the chain with exit code 0 at the next poll
 // For tests: run the chain without ending the process, and make halt/runtime_error throw instead.
 struct Halted {
     int exit_code;
+    std::string message;  // the line the stop would have written; empty for a plain halt
 };
 void set_halt_throws(bool throws);
 void run_exit_chain();

@@ -111,6 +111,8 @@ private:
 // driver (and the Wayland library would complain on stderr), so only the drivers with a display named in
 // the environment are tried, unless SDL_VIDEODRIVER asks for a particular one.
 bool start_video() {
+    // Ctrl-C and kill end the game through its own exit chain (platform.cpp), not through a quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
     if (requested && *requested) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     for (const char* driver : {"x11", "wayland"}) {
