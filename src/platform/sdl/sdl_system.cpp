@@ -171,7 +171,6 @@ bool SdlSystem::open(const WindowSettings& settings) {
         return false;
     }
 
-    // 1280 x 960, or the largest 4:3 size that fits a smaller desktop.
     // The size asked for (1280 x 960 by default), shrunk to fit a smaller desktop with its shape kept.
     int w = default_window_w, h = default_window_h;
     if (settings.width > 0 && settings.height > 0) {
