@@ -14,18 +14,28 @@
 
 namespace {
 
-void BM_PlayToFirstSample(benchmark::State& state) {
+// The host's audio device on SDL's disk driver (writing to /dev/null): it paces like a real card.
+bool open_host_card(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "disk", 0);
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
     platform::set_voice_device(platform::VoiceDevice::host);
-    if (!dsound::SCARDSETUP(0, 0)) {
-        state.SkipWithError("no audio device opens");
-        return;
-    }
+    if (dsound::SCARDSETUP(0, 0)) return true;
+    state.SkipWithError("no audio device opens");
+    platform::set_voice_device(platform::VoiceDevice::automatic);
+    return false;
+}
+
+void close_host_card() {
+    dsound::SCARDCLEANUP();
+    platform::set_voice_device(platform::VoiceDevice::automatic);
+}
+
+void BM_PlayToFirstSample(benchmark::State& state) {
+    if (!open_host_card(state)) return;
     dsound::TSOUND shot(std::string(ZM_DATA_DIR) + "/ghit.voc");
     if (!shot.INITOK) {
         state.SkipWithError("ghit.voc is missing");
-        dsound::SCARDCLEANUP();
+        close_host_card();
         return;
     }
     // Plays land at every phase of the device's buffer: the waits between them are not in step with it.
@@ -47,22 +57,20 @@ void BM_PlayToFirstSample(benchmark::State& state) {
     state.counters["buffer_ms"] = buffer_ms;
     state.counters["max_over_buffer"] = t.latency_max_ms / buffer_ms;
     state.counters["late_callbacks"] = static_cast<double>(t.late_callbacks);
-    dsound::SCARDCLEANUP();
-    platform::set_voice_device(platform::VoiceDevice::automatic);
+    close_host_card();
 }
 BENCHMARK(BM_PlayToFirstSample)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // A minute of fire held at 35 frames a second: a new shot cuts off the last one every frame, and the
 // device must never be kept waiting. Late calls are those that came more than half a buffer late.
 void BM_FiringHeldForAMinute(benchmark::State& state) {
-    setenv("SDL_AUDIODRIVER", "disk", 0);
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
-    platform::set_voice_device(platform::VoiceDevice::host);
-    if (!dsound::SCARDSETUP(0, 0)) {
-        state.SkipWithError("no audio device opens");
+    if (!open_host_card(state)) return;
+    dsound::TSOUND shot(std::string(ZM_DATA_DIR) + "/ghit.voc");
+    if (!shot.INITOK) {
+        state.SkipWithError("ghit.voc is missing");
+        close_host_card();
         return;
     }
-    dsound::TSOUND shot(std::string(ZM_DATA_DIR) + "/ghit.voc");
     auto next = std::chrono::steady_clock::now();
     for (auto _ : state) {
         shot.PLAY();
@@ -76,8 +84,7 @@ void BM_FiringHeldForAMinute(benchmark::State& state) {
     state.counters["longest_gap_ms"] = t.callback_gap_max_ms;
     state.counters["longest_fill_ms"] = t.callback_work_max_ms;
     state.counters["late_callbacks"] = static_cast<double>(t.late_callbacks);
-    dsound::SCARDCLEANUP();
-    platform::set_voice_device(platform::VoiceDevice::automatic);
+    close_host_card();
 }
 BENCHMARK(BM_FiringHeldForAMinute)->Iterations(35 * 60)->Unit(benchmark::kMillisecond);
 

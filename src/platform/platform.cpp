@@ -11,9 +11,9 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
-#include <string>
 #include <new>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -302,13 +302,21 @@ void remove_key_decoder() { decoder = nullptr; }
 
 void feed_key_byte(uint8_t byte) { key_bytes.push_back(byte); }
 
+namespace {
+
+// Takes the oldest queued byte to the observer and the decoder; returns it.
+uint8_t hand_on_next_key_byte() {
+    const uint8_t b = key_bytes.front();
+    key_bytes.pop_front();
+    if (key_observer) key_observer(b);
+    if (decoder) decoder(b);
+    return b;
+}
+
+}  // namespace
+
 void deliver_key_bytes() {
-    while (!key_bytes.empty()) {
-        uint8_t b = key_bytes.front();
-        key_bytes.pop_front();
-        if (key_observer) key_observer(b);
-        if (decoder) decoder(b);
-    }
+    while (!key_bytes.empty()) hand_on_next_key_byte();
 }
 
 void hold_key_bytes(bool held) { keys_held = held; }
@@ -317,10 +325,7 @@ void set_key_observer(std::function<void(uint8_t)> observer) { key_observer = st
 
 void deliver_key_bytes_of_a_poll() {
     while (!key_bytes.empty()) {
-        const uint8_t b = key_bytes.front();
-        key_bytes.pop_front();
-        if (key_observer) key_observer(b);
-        if (decoder) decoder(b);
+        const uint8_t b = hand_on_next_key_byte();
         if (b != 0xE0 && !(b & 0x80) &&
             std::find(key_bytes.begin(), key_bytes.end(), static_cast<uint8_t>(b | 0x80)) != key_bytes.end())
             break;
