@@ -11,7 +11,7 @@
 # make measure-cpu  the game's CPU share in paced play, per SDL renderer (a window on a virtual display)
 
 PACKAGES := build-essential cmake pkg-config clang libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev imagemagick ffmpeg sox console-setup-linux libclang-rt-14-dev \
+            libbenchmark-dev libspeexdsp-dev imagemagick ffmpeg sox console-setup-linux libclang-rt-14-dev \
             dpkg-dev desktop-file-utils appstream
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
