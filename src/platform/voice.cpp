@@ -146,13 +146,20 @@ bool is_open() { return drv.device || drv.silent_open; }
 int device_rate() { return drv.info.device_rate > 0 ? drv.info.device_rate : silent_rate; }
 
 // Held around every change the game makes while a real device may be reading.
+// The device's thread waits while the game holds it: how long is measured.
 struct device_lock {
     AudioDevice* d;
+    steady::time_point since;
     device_lock() : d(drv.device.get()) {
-        if (d) d->lock();
+        if (!d) return;
+        d->lock();
+        since = steady::now();
     }
     ~device_lock() {
-        if (d) d->unlock();
+        if (!d) return;
+        const double ms = std::chrono::duration<double, std::milli>(steady::now() - since).count();
+        drv.timing.lock_held_max_ms = std::max(drv.timing.lock_held_max_ms, ms);
+        d->unlock();
     }
     device_lock(const device_lock&) = delete;
     device_lock& operator=(const device_lock&) = delete;
