@@ -469,14 +469,17 @@ void voice_output(const uint8_t* blocks, std::size_t bytes) {
     if (!is_open()) return;
     const uint64_t fingerprint = voice_fingerprint(blocks, bytes);
     const steady::time_point asked = steady_now();
-    device_lock hold;
-    if (drv.device) {
-        stop_device_voices(asked);
-        auto v = std::make_shared<device_voice>();
+    std::shared_ptr<device_voice> v;
+    if (drv.device) {  // made before the lock: the device's thread waits only for the hand-over
+        v = std::make_shared<device_voice>();
         v->blocks = blocks;
         v->bytes = blocks ? bytes : 0;
         v->reader.emplace(std::span<const uint8_t>(v->blocks, v->bytes), 0);
         v->asked = asked;
+    }
+    device_lock hold;
+    if (drv.device) {
+        stop_device_voices(asked);
         add_command(device_command::start, asked, std::move(v));
         drv.info.playing = true;
         drv.info.paused = false;
