@@ -4,8 +4,17 @@
 #include <charconv>
 #include <cstdio>
 
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include "game/objects.h"
+#include "game/options.h"
+#include "game/random.h"
 #include "game/state.h"
+#include "keyboard/keyboard.h"
 
 namespace game {
 
@@ -52,7 +61,7 @@ bool header_line(const std::vector<std::string_view>& w, script_header& h, int l
     };
     if (word == "version") {
         if (!wants(2, "version N")) return false;
-        if (!whole_number(w[1], h.version) || h.version < 1) return why = "bad version '" + std::string(w[1]) + "'", false;
+        if (!whole_number(w[1], h.version) || h.version < 1) return why = "bad version " + echoed(w[1]), false;
         if (h.version > demo_version)
             return why = "demo version " + std::to_string(h.version) + " is newer than this game reads (" +
                          std::to_string(demo_version) + ")",
@@ -60,24 +69,35 @@ bool header_line(const std::vector<std::string_view>& w, script_header& h, int l
     } else if (word == "seed") {
         uint32_t seed = 0;
         if (!wants(2, "seed N")) return false;
-        if (!whole_number(w[1], seed)) return why = "bad seed '" + std::string(w[1]) + "'", false;
+        if (!whole_number(w[1], seed)) return why = "bad seed " + echoed(w[1]), false;
         h.seed = seed;
     } else if (word == "map") {
         uint32_t crc = 0;
         if (!wants(2, "map XXXXXXXX")) return false;
         if (w[1].size() != 8 || !whole_number(w[1], crc, 16))
-            return why = "bad map checksum '" + std::string(w[1]) + "' (8 hex digits)", false;
+            return why = "bad map checksum " + echoed(w[1]) + " (8 hex digits)", false;
         h.map = crc;
         h.map_line = line_number;
     } else if (word == "frames") {
         int64_t frames = 0;
         if (!wants(2, "frames N")) return false;
-        if (!whole_number(w[1], frames) || frames < 1) return why = "bad frame count '" + std::string(w[1]) + "'", false;
+        if (!whole_number(w[1], frames) || frames < 1) return why = "bad frame count " + echoed(w[1]), false;
         h.frames = frames;
     } else if (word == "keyrepeat") {
         if (!wants(2, "keyrepeat on|off")) return false;
-        if (w[1] != "on" && w[1] != "off") return why = "keyrepeat is on or off, not '" + std::string(w[1]) + "'", false;
+        if (w[1] != "on" && w[1] != "off") return why = "keyrepeat is on or off, not " + echoed(w[1]), false;
         h.keyrepeat = w[1] == "on";
+    } else if (word == "held") {
+        h.held.clear();
+        for (std::size_t i = 1; i < w.size(); ++i) {
+            platform::KeyCode key = platform::key_by_name(w[i]);
+            uint8_t make = 0;
+            if (key.make == 0 && w[i].size() == 4 && w[i].substr(0, 2) == "0x" && whole_number(w[i].substr(2), make, 16) &&
+                make > 0 && make < 0x80)
+                key = {make, false};
+            if (key.make == 0) return why = "unknown key " + echoed(w[i]) + " held", false;
+            h.held.push_back(key);
+        }
     } else if (word == "joystick") {
         int joydo = 0;
         int16_t jcx = 0, jcy = 0;
@@ -111,6 +131,7 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
         auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
         return ec == std::errc() && p == w.data() + w.size() && v >= low && v <= high;
     };
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     while (!text.empty()) {
         ++line_number;
         const auto end = text.find('\n');
@@ -134,7 +155,7 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
         e.timed = when.front() == '@';
         if (e.timed) when.remove_prefix(1);
         if (!number(when, e.frame, 0, INT64_MAX))
-            return fail(std::string(e.timed ? "bad time '" : "bad frame number '") + std::string(w[0]) + "'");
+            return fail(std::string(e.timed ? "bad time " : "bad frame number ") + echoed(w[0]));
         const std::string_view action = w[1];
         int64_t v = 0;
         if (action == "down" || action == "up" || action == "tap" || action == "repeat") {
@@ -144,7 +165,7 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
                        : action == "tap"  ? key_action::tap
                                           : key_action::repeat;
             e.key = platform::key_by_name(w[2]);
-            if (e.key.make == 0) return fail("unknown key '" + std::string(w[2]) + "'");
+            if (e.key.make == 0) return fail("unknown key " + echoed(w[2]));
         } else if (action == "stick") {
             if (w.size() < 3 || !number(w[2], v, 1, 2)) return fail("expected stick 1|2 X Y, or stick 1|2 off");
             e.stick = static_cast<int>(v);
@@ -169,12 +190,15 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
             if (w.size() != 3 || w[2].size() != 2 || !whole_number(w[2], e.byte, 16))
                 return fail("expected FRAME byte HH (two hex digits)");
             e.action = key_action::byte;
+        } else if (action == "check") {
+            if (e.timed || w.size() != 3 || w[2].size() != 8 || !whole_number(w[2], e.sum, 16))
+                return fail("expected FRAME check XXXXXXXX (8 hex digits)");
+            e.action = key_action::check;
         } else if (action == "quit") {
             if (w.size() != 2) return fail("quit takes nothing after it");
             e.action = key_action::quit;
         } else {
-            return fail("unknown action '" + std::string(action) +
-                        "' (down, up, tap, repeat, byte, stick, button or quit)");
+            return fail("unknown action " + echoed(action) + " (down, up, tap, repeat, byte, stick, button, quit or check)");
         }
         events.push_back(e);
     }
@@ -201,8 +225,10 @@ bool check_demo(const script_header& h, int lines, std::string& error) {
     return true;
 }
 
-script_player::script_player(std::vector<script_event> events, bool keyrepeat) : keyrepeat_(keyrepeat) {
-    for (auto& e : events) (e.timed ? timed_ : events_).push_back(e);
+script_player::script_player(std::vector<script_event> events, bool keyrepeat, std::vector<platform::KeyCode> held)
+    : keyrepeat_(keyrepeat), held_at_start_(std::move(held)) {
+    for (auto& e : events)
+        if (e.action != key_action::check) (e.timed ? timed_ : events_).push_back(e);
 }
 
 bool script_player::held(platform::KeyCode key) const {
@@ -244,6 +270,7 @@ void script_player::apply(const script_event& e, std::vector<platform::KeyCode>&
         case key_action::repeat: send(e.key, true); break;
         case key_action::byte: platform::feed_key_byte(e.byte); break;
         case key_action::quit: platform::request_quit(); break;
+        case key_action::check: break;
     }
     // A script that names a stick takes that stick of the game port over; a button needs the stick there.
     if (stick) {
@@ -253,6 +280,13 @@ void script_player::apply(const script_event& e, std::vector<platform::KeyCode>&
 }
 
 void script_player::start_frame(int64_t frame) {
+    if (!began_) {
+        began_ = true;
+        // The keys held when play began, as the recording found them: the decoder's last byte was then
+        // no key (as the wait before play leaves it), which the keyboard's acknowledge byte restores.
+        for (auto key : held_at_start_) press(key);
+        if (!held_at_start_.empty()) platform::feed_key_byte(0xFA);
+    }
     for (auto key : tapped_) release(key);
     tapped_.clear();
     // The keyboard's own repeat of the key still held since an earlier frame.
@@ -268,6 +302,10 @@ void script_player::at_poll(uint64_t milliseconds) {
     timed_taps_.clear();
     while (next_timed_ < timed_.size() && static_cast<uint64_t>(timed_[next_timed_].frame) <= milliseconds)
         apply(timed_[next_timed_++], timed_taps_);
+    // Before play the game waits until the last byte was no key: a key the script pressed at a time and lets
+    // go in a frame would hold it there for ever. A keyboard sends its acknowledge byte, no key, after it.
+    if (play_starting_ && !began_ && next_timed_ == timed_.size() && keyboard::CH != 1 && !held_.empty())
+        platform::feed_key_byte(0xFA);
 }
 
 std::string key_name(platform::KeyCode key) {
@@ -284,22 +322,63 @@ std::string key_name(platform::KeyCode key) {
     return {};
 }
 
-bool demo_recorder::open(const std::string& path) {
+bool demo_recorder::open(const std::string& path, std::string& why) {
     file_ = std::fopen(path.c_str(), "w");
+    if (!file_) why = std::strerror(errno);
+    path_ = path;
+    header_written_ = false;
+    error_ = 0;
+    last_frame_ = -1;
+    last_checked_ = false;
+    held_.clear();
+    prefix_ = false;
     return file_ != nullptr;
+}
+
+void demo_recorder::wrote(int result) {
+    if (result < 0 && error_ == 0) error_ = errno ? errno : EIO;
 }
 
 void demo_recorder::header(uint32_t seed, uint32_t map, uint8_t joydo, int16_t jcx, int16_t jcy,
                            uint16_t joymaxct) {
     if (!file_) return;
-    std::fprintf(file_,
-                 "# zmarlo demo: replay with zmarlo --playdemo FILE (or --script FILE)\n"
-                 "version %d\nseed %u\nmap %08x\njoystick %d %d %d %d\nkeyrepeat off\n",
-                 demo_version, seed, map, joydo, jcx, jcy, joymaxct);
+    wrote(std::fprintf(file_,
+                       "# zmarlo demo: replay with zmarlo --playdemo FILE (or --script FILE)\n"
+                       "version %d\nseed %u\nmap %08x\njoystick %d %d %d %d\nkeyrepeat off\n",
+                       demo_version, seed, map, joydo, jcx, jcy, joymaxct));
+    header_written_ = true;
+}
+
+void demo_recorder::play_begins() {
+    if (!file_ || held_.empty()) return;
+    std::string keys = "held";
+    for (auto key : held_) {
+        std::string name = key_name(key);
+        if (name.empty()) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02x", key.make);
+            name = hex;
+        }
+        keys += " " + name;
+    }
+    wrote(std::fprintf(file_, "%s\n", keys.c_str()));
+}
+
+void demo_recorder::frame_ended(int64_t frame, uint32_t sum) {
+    if (!file_) return;
+    last_frame_ = frame;
+    last_sum_ = sum;
+    last_checked_ = frame % check_every == 0;
+    if (last_checked_) {
+        char check[32];
+        std::snprintf(check, sizeof check, "check %08x", sum);
+        line(frame, check);
+    }
+    if (std::fflush(file_) != 0) wrote(-1);
 }
 
 void demo_recorder::line(int64_t frame, const std::string& what) {
-    if (file_) std::fprintf(file_, "%lld %s\n", static_cast<long long>(frame), what.c_str());
+    if (file_ && frame >= 0) wrote(std::fprintf(file_, "%lld %s\n", static_cast<long long>(frame), what.c_str()));
 }
 
 void demo_recorder::key_byte(int64_t frame, uint8_t byte) {
@@ -324,12 +403,13 @@ void demo_recorder::key_byte(int64_t frame, uint8_t byte) {
     const std::string name = key_name(key);
     const bool is_held = std::any_of(held_.begin(), held_.end(), [&](auto k) { return same(k, key); });
     const bool make = (byte & 0x80) == 0;
+    // Keys without a name are held too, for the keys held when play begins; their bytes go as they came.
+    if (make && !is_held) held_.push_back(key);
+    if (!make) std::erase_if(held_, [&](auto k) { return same(k, key); });
     if (!name.empty() && make) {
         line(frame, (is_held ? "repeat " : "down ") + name);
-        if (!is_held) held_.push_back(key);
     } else if (!name.empty() && is_held) {
         line(frame, "up " + name);
-        std::erase_if(held_, [&](auto k) { return same(k, key); });
     } else {
         // No name, or the release of a key pressed before the demo began: the bytes as they came.
         if (extended) raw(frame, 0xE0);
@@ -353,17 +433,50 @@ void demo_recorder::stick(int64_t frame, int n, const platform::GamePortStick& s
     was = s;
 }
 
-void demo_recorder::finish(int64_t frames) {
-    if (!file_) return;
+bool demo_recorder::finish(int64_t frames, std::string& why) {
+    if (!file_) return true;
     if (prefix_) {
         char hex[32];
         std::snprintf(hex, sizeof hex, "byte %02x", 0xE0);
         line(prefix_frame_, hex);
         prefix_ = false;
     }
-    std::fprintf(file_, "frames %lld\n", static_cast<long long>(frames));
-    std::fclose(file_);
+    if (last_frame_ >= 0 && !last_checked_) {
+        char check[32];
+        std::snprintf(check, sizeof check, "check %08x", last_sum_);
+        line(last_frame_, check);
+    }
+    if (frames > 0) wrote(std::fprintf(file_, "frames %lld\n", static_cast<long long>(frames)));
+    if (std::fclose(file_) != 0) wrote(-1);
     file_ = nullptr;
+    if (!header_written_ || frames <= 0) {
+        // Nothing to replay: no file is better than one that is refused.
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+        why = "no frame was played";
+        return false;
+    }
+    if (error_ != 0) {
+        why = std::strerror(error_);
+        return false;
+    }
+    return true;
+}
+
+uint32_t state_checksum(int64_t frame) {
+    std::string state = trace_line(frame);
+    char more[96];
+    std::snprintf(more, sizeof more, " seed=%u", RANDSEED);
+    state += more;
+    for (oopobjs::PLIST p = NKBEG; p != nullptr; p = p->NEXT) {
+        const oopobjs::TOBJS* o = p->ITEM.get();
+        if (!o) continue;
+        const auto* moving = dynamic_cast<const oopobjs::TOBJMOV*>(o);
+        std::snprintf(more, sizeof more, " %d,%d,%d,%d,%d,%d,%d", o->NX, o->NY, o->FLP, o->NRX, o->TIMEO,
+                      moving ? moving->NDX : 0, moving ? moving->NDY : 0);
+        state += more;
+    }
+    return static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(state.data()), static_cast<uInt>(state.size())));
 }
 
 std::string trace_line(int64_t frame) {

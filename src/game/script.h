@@ -16,7 +16,8 @@
 namespace game {
 
 // repeat: the keyboard repeats a held key's make code; byte: one raw keyboard byte (a key without a name).
-enum class key_action { down, up, tap, repeat, byte, stick, unplug, button_down, button_up, quit };
+// check: the state's checksum at the end of the frame, as the recording had it (demos).
+enum class key_action { down, up, tap, repeat, byte, stick, unplug, button_down, button_up, quit, check };
 
 struct script_event {
     int64_t frame = 0;      // the play frame, or the time in milliseconds when timed
@@ -27,6 +28,7 @@ struct script_event {
     int stick = 0;          // stick, unplug, button_down, button_up: 1 or 2
     int16_t x = 0, y = 0;   // stick
     int button = 0;         // button_down, button_up: 1 or 2
+    uint32_t sum = 0;       // check
 };
 
 // The lines of a script that are not events; a demo has them all.
@@ -35,6 +37,8 @@ struct script_event {
 //   map XXXXXXXX            CRC-32 of zmarlo.gmp, in hex
 //   joystick N JCX JCY MAX  the stick in use (0: none), its calibration, and JOYMAXCT
 //   keyrepeat off           the script says every repeated make code itself
+//   held KEY...             keys down when play begins: pressed at the start of frame 0 (a key without a
+//                           name as 0xHH, its make code)
 //   frames N                how many frames the run lasts
 struct script_header {
     int version = 0;
@@ -47,13 +51,18 @@ struct script_header {
     uint8_t joydo = 0;
     int16_t jcx = 0, jcy = 0;
     uint16_t joymaxct = 0;
+    std::vector<platform::KeyCode> held;
 };
-constexpr int demo_version = 1;
+// 2: keys held when play began, and checks of the game's state. Version 1 demos still play.
+constexpr int demo_version = 2;
+// A recording checks the state at every frame that is a multiple of this, and at its last frame.
+constexpr int64_t check_every = 256;
 
 // Reads one event a line ('#' starts a comment), WHEN being a frame number or @MILLISECONDS:
 //   WHEN down|up|tap|repeat KEY   WHEN byte HH        WHEN stick N X Y      WHEN stick N off
-//   WHEN button N B down|up       WHEN quit
-// and the header lines above. False with "line N: reason" on a bad line.
+//   WHEN button N B down|up       WHEN quit           FRAME check XXXXXXXX
+// and the header lines above; a UTF-8 byte-order mark before the first line is passed over. False with
+// "line N: reason" on a bad line.
 bool parse_script(std::string_view text, std::vector<script_event>& events, std::string& error,
                   script_header* header = nullptr);
 // A demo must say what it is and have everything a replay needs: false with "line N: reason" when not.
@@ -62,23 +71,49 @@ bool check_demo(const script_header& header, int lines, std::string& error);
 // The name of a key in scripts; empty when it has none.
 std::string key_name(platform::KeyCode key);
 
+// A checksum of the game's state at the end of a frame: the player, the random generator and every object.
+uint32_t state_checksum(int64_t frame);
+
 // Writes a demo while the game runs: the bytes the keyboard decoder took and the joystick readings the game
 // took, by frame, as script lines. Keys are named where they have a name, with the script's own idea of a
 // held key, so a replay sends the very same bytes.
 class demo_recorder {
 public:
-    // Opens the file; false when it cannot be written. The header follows once the level is set up.
-    bool open(const std::string& path);
+    // Opens the file; false (with the system's reason) when it cannot be written. The header follows once
+    // the level is set up.
+    bool open(const std::string& path, std::string& why);
+    bool open(const std::string& path) {
+        std::string why;
+        return open(path, why);
+    }
     void header(uint32_t seed, uint32_t map, uint8_t joydo, int16_t jcx, int16_t jcy, uint16_t joymaxct);
+    // A byte the decoder took; frame -1 before play, where only the keys held are kept, for play_begins.
     void key_byte(int64_t frame, uint8_t byte);
+    // Writes the keys held as play begins.
+    void play_begins();
     void stick(int64_t frame, int n, const platform::GamePortStick& s);
-    // Writes the frame count and closes the file.
-    void finish(int64_t frames);
+    // The end of a frame: its state checksum (written at every check_every frames; the last one at finish),
+    // and what the frame wrote goes to the disk, so a demo cut short still holds every frame before.
+    void frame_ended(int64_t frame, uint32_t sum);
+    // Writes the last check and the frame count and closes the file. False with the reason when the demo
+    // could not be written whole, or when no frame was played (the file is then removed).
+    bool finish(int64_t frames, std::string& why);
+    void finish(int64_t frames) {
+        std::string why;
+        finish(frames, why);
+    }
     bool is_open() const { return file_ != nullptr; }
 
 private:
     void line(int64_t frame, const std::string& what);
+    void wrote(int result);
     std::FILE* file_ = nullptr;
+    std::string path_;
+    bool header_written_ = false;
+    int error_ = 0;  // errno of the first write that failed
+    int64_t last_frame_ = -1;
+    uint32_t last_sum_ = 0;
+    bool last_checked_ = false;
     std::vector<platform::KeyCode> held_;
     bool prefix_ = false;  // an E0h waits for the byte after it
     int64_t prefix_frame_ = 0;
@@ -89,12 +124,17 @@ private:
 // repeat does: only the key pressed last repeats, and its release stops the repeat.
 class script_player {
 public:
-    explicit script_player(std::vector<script_event> events, bool keyrepeat = true);
+    // held: the keys down when play begins (the header's), pressed at the start of frame 0.
+    explicit script_player(std::vector<script_event> events, bool keyrepeat = true,
+                           std::vector<platform::KeyCode> held = {});
     // Sends the bytes of frame F (breaks of last frame's taps, the repeat, then F's events in order) and
     // hands them to the decoder.
     void start_frame(int64_t frame);
     // At every poll: the timed events whose time has come (a timed tap is released at the next poll).
     void at_poll(uint64_t milliseconds);
+    // The game is about to wait for its first play frame: a key the script holds from before (its release
+    // being a frame event) is no reason to wait for ever.
+    void play_starts() { play_starting_ = true; }
 
 private:
     void apply(const script_event& e, std::vector<platform::KeyCode>& taps);
@@ -112,6 +152,9 @@ private:
     std::vector<platform::KeyCode> tapped_;  // released at the start of the next frame
     platform::KeyCode repeating_{};
     bool keyrepeat_ = true;
+    std::vector<platform::KeyCode> held_at_start_;
+    bool play_starting_ = false;
+    bool began_ = false;
 };
 
 // The trace line of a frame: frame=F VX=.. and so on, as the game state stands.

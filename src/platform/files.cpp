@@ -31,7 +31,8 @@ int File::open(std::string_view name) {
         if (errno == EACCES) return dos::access_denied;
         return parent_exists(path) ? dos::file_not_found : dos::path_not_found;
     }
-    if (S_ISDIR(st.st_mode)) return dos::access_denied;
+    // A folder, a FIFO or a device is no game file: a FIFO would block the game for good.
+    if (!S_ISREG(st.st_mode)) return dos::access_denied;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return errno == ENOENT ? dos::file_not_found : dos::access_denied;
     handle_ = f;

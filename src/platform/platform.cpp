@@ -1,7 +1,12 @@
 // The common half of the platform layer: page 1, the DAC, the video mode, retrace and pacing, the text
 // console, the keyboard byte queue, the clock, idle, the exit chain and run-time errors. The backend only
 // shows what is here and turns host events into key bytes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -82,7 +87,9 @@ std::vector<std::function<void()>> exit_chain;
 bool halt_throws = false;
 bool quit_requested = false;
 bool in_halt = false;
-// The signal that asked the game to end (SIGINT, SIGTERM), taken up at the next poll; 0 for none.
+int failed_exit_code = 0;  // a run that would end with 0 ends with this instead
+// The signal that asked the game to end (SIGINT, SIGTERM, SIGHUP, SIGPIPE), taken up at the next poll; 0 for
+// none. A closed pipe or terminal ends the game as Ctrl-C does, so the trace and the demo are written whole.
 volatile std::sig_atomic_t signal_received = 0;
 
 void on_end_signal(int sig) {
@@ -96,6 +103,8 @@ void catch_end_signals() {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    sigaction(SIGPIPE, &sa, nullptr);
 }
 
 std::string data_dir;
@@ -504,10 +513,16 @@ void run_exit_chain() {
 
 void set_halt_throws(bool throws) { halt_throws = throws; }
 
+void fail_at_exit(int exit_code) {
+    if (failed_exit_code == 0) failed_exit_code = exit_code;
+}
+
 void halt(int exit_code) {
     in_halt = true;
     run_exit_chain();
     in_halt = false;
+    if (exit_code == 0) exit_code = failed_exit_code;
+    failed_exit_code = 0;
     if (halt_throws) throw Halted{exit_code, {}};
     std::fflush(stdout);
     shutdown();
@@ -588,16 +603,61 @@ std::string data_path(std::string_view name) {
     return data_dir + "/" + std::string(name);
 }
 
-bool read_whole_file(const std::string& path, std::string& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+namespace {
+
+// Opens path for reading when it is a regular file: a FIFO or a device would block or never end.
+std::FILE* open_regular(const std::string& path, std::string* why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (why) *why = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (why) *why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        if (why) *why = std::strerror(errno);
+        ::close(fd);
+    }
+    return f;
+}
+
+bool read_all(const std::string& path, std::string& out, std::size_t most, std::string* why) {
+    std::FILE* f = open_regular(path, why);
     if (!f) return false;
     out.clear();
     char buffer[65536];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    bool ok = !std::ferror(f);
+    bool ok = true;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        if (out.size() + n > most) {
+            if (why) *why = "it is larger than " + std::to_string(most) + " bytes";
+            ok = false;
+            break;
+        }
+        out.append(buffer, n);
+    }
+    if (ok && std::ferror(f)) {
+        if (why) *why = std::strerror(errno);
+        ok = false;
+    }
     std::fclose(f);
     return ok;
+}
+
+}  // namespace
+
+bool read_whole_file(const std::string& path, std::string& out) {
+    return read_all(path, out, out.max_size(), nullptr);
+}
+
+bool read_text_file(const std::string& path, std::string& out, std::size_t most, std::string& why) {
+    return read_all(path, out, most, &why);
 }
 
 }  // namespace platform

@@ -230,6 +230,9 @@ void ems_reset(bool installed = true, uint16_t total_pages = 1024, uint16_t hand
 // Ending: the exit chain (newest handler first) and the run-time error stop.
 void add_exit_handler(std::function<void()> handler);
 [[noreturn]] void halt(int exit_code);          // runs the chain, then ends the process
+// Something the run was asked to write could not be written: the run goes on, and ends with this code where it
+// would have ended with 0 (the first such code counts).
+void fail_at_exit(int exit_code);
 // Chain first, then one line on stderr naming the run-time error, exit N. With a file: the line names the
 // file, the folder it was looked for in and what was wrong with it.
 [[noreturn]] void runtime_error(int code);
@@ -290,8 +293,11 @@ private:
     int64_t size_ = 0;
 };
 
-// Whole-file helper for the asset tool and tests: false when it cannot be read.
+// Whole-file helper for the asset tool and tests: false when it cannot be read or is not a regular file.
 bool read_whole_file(const std::string& path, std::string& out);
+// A text file from outside (a script, a demo, the settings): a regular file of at most `most` bytes; false with
+// the reason ("No such file or directory", "it is not a regular file", "it is larger than N bytes").
+bool read_text_file(const std::string& path, std::string& out, std::size_t most, std::string& why);
 // CRC-32 (as zlib and PNG count it) of a file's bytes; false when it cannot be read.
 bool file_crc32(const std::string& path, uint32_t& crc);
 
