@@ -1,7 +1,7 @@
 # Installing: the man page and --help name the same options, the desktop entry and AppStream metadata
 # validate, and the Debian package is the same from the same tree, passes lintian and installs into an empty
-# root where the game runs headless from any folder, with no build path in the installed tree. Included by the build to add the tests; run with
-# cmake -P by the tests themselves to do the checking.
+# root where the game runs headless from any folder, with no build path in the installed tree. Included by
+# the build to add the tests; run with cmake -P by the tests themselves to do the checking.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   if(TARGET zmarlo)
     add_test(NAME install_man_page_matches_help

@@ -210,7 +210,10 @@ int main(int argc, char** argv) {
     window.width = opts.window_w;
     window.height = opts.window_h;
     window.scaling = opts.scaling;
-    if (!platform::init(opts.headless ? platform::Backend::headless : platform::Backend::sdl, window)) return 1;
+    if (!platform::init(opts.headless ? platform::Backend::headless : platform::Backend::sdl, window)) {
+        control.recorder.finish(0);  // no demo file for a game that never ran
+        return 1;
+    }
     // The first time the game runs in a window, the player gets a settings file to edit.
     if (!settings.empty() && !have_settings && !game::write_default_settings(settings, error))
         std::fprintf(stderr, "zmarlo: %s\n", error.c_str());
@@ -226,6 +229,7 @@ int main(int argc, char** argv) {
         std::snprintf(why, sizeof why, "line %d: recorded on another level (map %08x; the level here is %s)",
                       control.header.map_line, *control.header.map, have_map ? "different" : "missing");
         platform::shutdown();
+        control.recorder.finish(0);
         return fail(played + ": " + why, false);
     }
     // The trace and the demo are complete however the run ends: this handler runs last.

@@ -76,7 +76,8 @@ const char* usage() {
            "exit status: 0 when the game ends (Escape, the window closed); 1 when no window opens, a file\n"
            "  could not be written or a replay parted from its recording; 2 for options, scripts or demos\n"
            "  that cannot be used; a run-time error's number when the game stops on one; 128 + the signal's\n"
-           "  number when a signal ends it (130 Ctrl-C, 143 kill, 129 hang-up, 141 closed pipe)\n") + wrapped("keys a script can press:", platform::key_names());
+           "  number when a signal ends it (130 Ctrl-C, 143 kill, 129 hang-up, 141 closed pipe)\n") +
+           wrapped("keys a script can press:", platform::key_names());
     return text.c_str();
 }
 

@@ -92,8 +92,8 @@ bool header_line(const std::vector<std::string_view>& w, script_header& h, int l
         for (std::size_t i = 1; i < w.size(); ++i) {
             platform::KeyCode key = platform::key_by_name(w[i]);
             uint8_t make = 0;
-            if (key.make == 0 && w[i].size() == 4 && w[i].substr(0, 2) == "0x" && whole_number(w[i].substr(2), make, 16) &&
-                make > 0 && make < 0x80)
+            if (key.make == 0 && w[i].size() == 4 && w[i].starts_with("0x") &&
+                whole_number(w[i].substr(2), make, 16) && make > 0 && make < 0x80)
                 key = {make, false};
             if (key.make == 0) return why = "unknown key " + echoed(w[i]) + " held", false;
             h.held.push_back(key);
@@ -198,7 +198,8 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
             if (w.size() != 2) return fail("quit takes nothing after it");
             e.action = key_action::quit;
         } else {
-            return fail("unknown action " + echoed(action) + " (down, up, tap, repeat, byte, stick, button, quit or check)");
+            return fail("unknown action " + echoed(action) +
+                        " (down, up, tap, repeat, byte, stick, button, quit or check)");
         }
         events.push_back(e);
     }
@@ -476,7 +477,8 @@ uint32_t state_checksum(int64_t frame) {
                       moving ? moving->NDX : 0, moving ? moving->NDY : 0);
         state += more;
     }
-    return static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(state.data()), static_cast<uInt>(state.size())));
+    return static_cast<uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(state.data()), static_cast<uInt>(state.size())));
 }
 
 std::string trace_line(int64_t frame) {
