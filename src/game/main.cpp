@@ -97,7 +97,7 @@ struct run_control {
                 platform::fail_at_exit(1);
             }
         }
-        if (recorder.is_open() || next_check < checks.size()) {
+        if (recorder.is_open() || (next_check < checks.size() && checks[next_check].first == frame)) {
             const uint32_t sum = game::state_checksum(frame);
             recorder.frame_ended(frame, sum);
             check(frame, sum);
