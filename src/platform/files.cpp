@@ -1,8 +1,13 @@
 // Files as the game's loaders expect them: a byte stream with a size, a position and the DOS error numbers.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -76,5 +81,70 @@ int File::seek(int64_t offset) {
 }
 
 bool File::eof() const { return !handle_ || position() >= size_; }
+
+namespace {
+
+// Opens path for reading when it is a regular file: a FIFO or a device would block or never end.
+std::FILE* open_regular(const std::string& path, std::string* why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (why) *why = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (why) *why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        if (why) *why = std::strerror(errno);
+        ::close(fd);
+    }
+    return f;
+}
+
+bool read_all(const std::string& path, std::string& out, std::size_t most, std::string* why) {
+    std::FILE* f = open_regular(path, why);
+    if (!f) return false;
+    out.clear();
+    char buffer[65536];
+    std::size_t n;
+    bool ok = true;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        if (out.size() + n > most) {
+            if (why) *why = "it is larger than " + std::to_string(most) + " bytes";
+            ok = false;
+            break;
+        }
+        out.append(buffer, n);
+    }
+    if (ok && std::ferror(f)) {
+        if (why) *why = std::strerror(errno);
+        ok = false;
+    }
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+bool read_whole_file(const std::string& path, std::string& out) {
+    return read_all(path, out, out.max_size(), nullptr);
+}
+
+bool read_text_file(const std::string& path, std::string& out, std::size_t most, std::string& why) {
+    return read_all(path, out, most, &why);
+}
+
+bool file_crc32(const std::string& path, uint32_t& crc) {
+    std::string bytes;
+    if (!read_whole_file(path, bytes)) return false;
+    crc = static_cast<uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    return true;
+}
 
 }  // namespace platform
