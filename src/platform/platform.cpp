@@ -14,7 +14,6 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/backends.h"
@@ -56,7 +55,7 @@ void sleep_until_us(uint64_t when) {
         uint64_t now = now_us();
         if (now >= when) return;
         uint64_t step = std::min<uint64_t>(when - now, 2000);
-        std::this_thread::sleep_for(std::chrono::microseconds(step));
+        host_sleep_us(step);
         backend->pump_events();
     }
 }
@@ -439,7 +438,7 @@ void sleep_until_fine_clock(uint32_t when) {
             // yield until it comes, so a period measured on this clock keeps its length.
             constexpr uint64_t spin_us = 1000;
             if (when_us > spin_us) sleep_until_us(when_us - spin_us);
-            while (now_us() < when_us) std::this_thread::yield();
+            while (now_us() < when_us) host_yield();
         }
     }
     poll();

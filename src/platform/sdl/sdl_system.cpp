@@ -19,6 +19,9 @@
 #include "platform/scaler.h"
 #include "platform/sdl/console_font.h"
 #include "platform/sdl/sdl_keys.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_page.h"
+#endif
 
 namespace platform {
 
@@ -422,7 +425,11 @@ void SdlSystem::key_event(const SDL_KeyboardEvent& key) {
         }
         // The screenshot key is the window's, never the game's.
         if (sc == SDL_SCANCODE_F12) {
+#ifdef __EMSCRIPTEN__
+            if (!key.repeat) offer_screenshot_download();
+#else
             if (!key.repeat) take_screenshot();
+#endif
             swallowed_[sc] = true;
             return;
         }
