@@ -12,6 +12,7 @@
 # make web    builds the game for the browser into build-web/ (installs emscripten; fetches Debian's sources
 #             of SDL 2 and zlib once into build-wasm/ through a private apt configuration)
 # make test-web  the browser build's tests: node replays and headless Chromium (part of make test)
+# make web-bench  the frame benchmark built for WebAssembly under node, as a ratio to the native one
 
 PACKAGES := build-essential cmake pkg-config clang libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev \
             libbenchmark-dev imagemagick ffmpeg sox console-setup-linux libclang-rt-14-dev \
@@ -31,7 +32,7 @@ WEB_TEST_PACKAGES := chromium chromium-driver python3-selenium python3-pil
 EMSDK_ENV := NODE_PATH=/usr/share/nodejs EMCC_SKIP_SANITY_CHECK=1
 
 .PHONY: all deps install-packages configure build run test test-plain test-asan test-fuzz fuzz fuzz-build bench soak measure-cpu \
-        install package clean web web-deps web-test-deps test-web
+        install package clean web web-deps web-test-deps test-web web-bench
 
 all: build
 
@@ -110,6 +111,13 @@ $(WEB_BUILD)/CMakeCache.txt: | web-deps
 
 web: build web-deps $(WEB_BUILD)/CMakeCache.txt
 	$(EMSDK_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The frame benchmark built for WebAssembly under node against the native one, in the same run.
+web-bench: build web
+	sh web/fetch-sources.sh $(WEB_BUILD)/sources benchmark
+	$(EMSDK_ENV) cmake $(WEB_BUILD) >/dev/null
+	$(EMSDK_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target zmarlo_bench_node
+	python3 web/bench_ratio.py $(BUILD)/zmarlo_bench $(WEB_BUILD)/zmarlo_bench_node.js
 
 test-web: web web-test-deps
 	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)

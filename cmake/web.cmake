@@ -25,34 +25,34 @@ endif()
 add_library(zm_zlib STATIC ${zlib_srcs})
 target_include_directories(zm_zlib SYSTEM PUBLIC ${ZM_WEB_SOURCES}/zlib/src)
 target_compile_definitions(zm_zlib PRIVATE HAVE_UNISTD_H HAVE_STDARG_H)
-target_compile_options(zm_zlib PRIVATE -O2 -w)
+target_compile_options(zm_zlib PRIVATE -w)
 add_library(ZLIB::ZLIB ALIAS zm_zlib)
 
-# SDL 2 with its browser backends (canvas, keyboard, Gamepad API, Web Audio), built once into this tree.
-set(ZM_SDL ${CMAKE_BINARY_DIR}/sdl2)
-if(NOT EXISTS ${ZM_SDL}/lib/libSDL2.a)
-  message(STATUS "Building SDL 2 for the browser, once (a few minutes; log in ${ZM_SDL}-build/build.log)")
-  file(MAKE_DIRECTORY ${ZM_SDL}-build)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -S ${ZM_WEB_SOURCES}/libsdl2/src -B ${ZM_SDL}-build
-            -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE} -DCMAKE_BUILD_TYPE=Release
-            -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DCMAKE_INSTALL_PREFIX=${ZM_SDL}
-    COMMAND_ECHO NONE OUTPUT_FILE ${ZM_SDL}-build/configure.log ERROR_FILE ${ZM_SDL}-build/configure.log
-    RESULT_VARIABLE rc)
-  if(rc EQUAL 0)
-    include(ProcessorCount)
-    ProcessorCount(cores)
-    execute_process(COMMAND ${CMAKE_COMMAND} --build ${ZM_SDL}-build -j ${cores} --target install
-                    OUTPUT_FILE ${ZM_SDL}-build/build.log ERROR_FILE ${ZM_SDL}-build/build.log RESULT_VARIABLE rc)
-  endif()
-  if(NOT rc EQUAL 0 OR NOT EXISTS ${ZM_SDL}/lib/libSDL2.a)
-    message(FATAL_ERROR "SDL 2 did not build for the browser: see ${ZM_SDL}-build/*.log")
-  endif()
+# SDL 2 with its browser backends (canvas, keyboard, Gamepad API, Web Audio), compiled as SDL's own
+# configuration for emscripten (SDL_config_emscripten.h) lays it out: the core, and for each subsystem its
+# browser driver. SDL's CMake configure would link a test program for each of its checks, which takes many
+# times as long here as compiling the library does.
+set(sdl ${ZM_WEB_SOURCES}/libsdl2/src)
+if(NOT EXISTS ${sdl}/include/SDL_config_emscripten.h)
+  message(FATAL_ERROR "no SDL 2 sources in ${sdl}")
 endif()
-add_library(PkgConfig::SDL2 STATIC IMPORTED)
-set_target_properties(PkgConfig::SDL2 PROPERTIES
-  IMPORTED_LOCATION ${ZM_SDL}/lib/libSDL2.a IMPORTED_NO_SYSTEM TRUE
-  INTERFACE_INCLUDE_DIRECTORIES ${ZM_SDL}/include/SDL2)
+set(sdl_folders
+  src src/atomic src/audio src/cpuinfo src/dynapi src/events src/file src/haptic src/hidapi src/joystick
+  src/libm src/locale src/misc src/power src/render src/render/opengles2 src/render/software src/sensor
+  src/stdlib src/thread src/timer src/video src/video/yuv2rgb
+  src/audio/emscripten src/audio/disk src/audio/dummy src/joystick/emscripten src/haptic/dummy
+  src/sensor/dummy src/loadso/dlopen src/thread/generic src/timer/unix src/video/emscripten
+  src/power/emscripten src/filesystem/emscripten src/misc/emscripten src/locale/emscripten)
+set(sdl_srcs)
+foreach(folder ${sdl_folders})
+  file(GLOB found ${sdl}/${folder}/*.c)
+  list(APPEND sdl_srcs ${found})
+endforeach()
+add_library(zm_sdl2 STATIC ${sdl_srcs})
+target_include_directories(zm_sdl2 PUBLIC ${sdl}/include)
+target_include_directories(zm_sdl2 PRIVATE ${sdl}/src ${sdl}/src/video/khronos)
+target_compile_options(zm_sdl2 PRIVATE -w)
+add_library(PkgConfig::SDL2 ALIAS zm_sdl2)
 
 function(zm_web_targets)
   set(ZM_GENERATED ${ZM_NATIVE_BUILD}/generated)
@@ -62,7 +62,7 @@ function(zm_web_targets)
   if(EXISTS ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
     set(main_cpp ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
   endif()
-  set(common_link -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sSTACK_SIZE=1048576)
+  set(common_link -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 
   # The page: the waits give the browser its turn (asyncify); the data and the console font are packed
   # beside the module and appear where the game looks for them; the settings live in the browser's storage.
@@ -72,7 +72,7 @@ function(zm_web_targets)
   set_target_properties(zmarlo_web PROPERTIES OUTPUT_NAME zmarlo SUFFIX ".js"
                         RUNTIME_OUTPUT_DIRECTORY ${ZM_WEB_OUT})
   target_link_options(zmarlo_web PRIVATE ${common_link} -sASYNCIFY -sENVIRONMENT=web -lidbfs.js
-    "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency]"
+    "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]"
     "SHELL:--preload-file ${ZM_NATIVE_BUILD}/data@/data" "SHELL:--exclude-file *.built"
     "SHELL:--preload-file ${ZM_CONSOLE_FONT}@${ZM_CONSOLE_FONT}")
   set_property(TARGET zmarlo_web APPEND PROPERTY LINK_DEPENDS ${ZM_NATIVE_BUILD}/data/.built)
@@ -89,6 +89,23 @@ function(zm_web_targets)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/zmarlo-node
        CONTENT "#!/bin/sh\nexec node --no-experimental-fetch ${CMAKE_BINARY_DIR}/zmarlo-node.js \"$@\"\n"
        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+  # The frame benchmark for node (make web-bench), once Google Benchmark's sources have been fetched.
+  set(gbench ${ZM_WEB_SOURCES}/benchmark/src)
+  if(EXISTS ${gbench}/src/benchmark.cc)
+    file(GLOB gbench_srcs ${gbench}/src/*.cc)
+    list(FILTER gbench_srcs EXCLUDE REGEX "benchmark_main\\.cc$")
+    add_library(zm_gbench STATIC EXCLUDE_FROM_ALL ${gbench_srcs})
+    target_include_directories(zm_gbench PUBLIC ${gbench}/include)
+    target_compile_definitions(zm_gbench PUBLIC BENCHMARK_STATIC_DEFINE PRIVATE HAVE_STD_REGEX)
+    target_compile_options(zm_gbench PRIVATE -w)
+    add_executable(zmarlo_bench_node EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/frame_bench.cpp
+                   ${CMAKE_SOURCE_DIR}/bench/main.cpp)
+    target_link_libraries(zmarlo_bench_node PRIVATE zm_game zm_gbench)
+    target_compile_definitions(zmarlo_bench_node PRIVATE ZM_DATA_DIR="${ZM_NATIVE_BUILD}/data")
+    set_target_properties(zmarlo_bench_node PROPERTIES SUFFIX ".js")
+    target_link_options(zmarlo_bench_node PRIVATE ${common_link} -sNODERAWFS=1 -sENVIRONMENT=node)
+  endif()
 
   enable_testing()
   include(${CMAKE_SOURCE_DIR}/tests/web/web_tests.cmake)

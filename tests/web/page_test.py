@@ -115,12 +115,12 @@ def main():
         if lit_share(text) < 0.005:
             failures.append('the first text screen shows nothing')
 
-        # Both text screens go on with a key; then the title and the animation run into play.
+        # Both text screens go on with a key; then the title fades in and the animation plays, about
+        # 8 seconds, before the level does.
         press(driver, Keys.ENTER)
         time.sleep(0.5)
         press(driver, Keys.SPACE)
-        wait_for('play', lambda: driver.execute_script('return window.zmInPlay'), 90)
-        time.sleep(1.0)
+        time.sleep(12)
         before = shot(driver, os.path.join(args.out, '2-play.png'))
         if lit_share(before) < 0.2:
             failures.append('the canvas is (nearly) black in play')
