@@ -16,6 +16,7 @@ set(ZM_CONSOLE_FONT /usr/share/consolefonts/Lat15-VGA16.psf.gz)
 set(ZM_CONSOLE_FONT_COPYRIGHT /usr/share/doc/console-setup-linux/copyright)
 
 enable_language(C)
+enable_testing()
 
 # zlib: the library's own C files.
 file(GLOB zlib_srcs ${ZM_WEB_SOURCES}/zlib/src/*.c)
@@ -71,14 +72,17 @@ function(zm_web_targets)
   target_compile_definitions(zmarlo_web PRIVATE ZM_DATA_FROM_PROGRAM="/data")
   set_target_properties(zmarlo_web PROPERTIES OUTPUT_NAME zmarlo SUFFIX ".js"
                         RUNTIME_OUTPUT_DIRECTORY ${ZM_WEB_OUT})
+  # SDL's browser audio calls two helpers of emscripten's runtime that are only linked in when asked for.
   target_link_options(zmarlo_web PRIVATE ${common_link} -sASYNCIFY -sENVIRONMENT=web -lidbfs.js
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl_js_functions.json
     "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]"
     "SHELL:--preload-file ${ZM_NATIVE_BUILD}/data@/data" "SHELL:--exclude-file *.built"
     "SHELL:--preload-file ${ZM_CONSOLE_FONT}@${ZM_CONSOLE_FONT}")
   set_property(TARGET zmarlo_web APPEND PROPERTY LINK_DEPENDS ${ZM_NATIVE_BUILD}/data/.built)
   add_custom_command(TARGET zmarlo_web POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${ZM_WEB_OUT}/index.html
-    COMMAND ${CMAKE_COMMAND} -E copy ${ZM_CONSOLE_FONT_COPYRIGHT} ${ZM_WEB_OUT}/console-font-copyright.txt)
+    COMMAND ${CMAKE_COMMAND} -E copy ${ZM_CONSOLE_FONT_COPYRIGHT} ${ZM_WEB_OUT}/console-font-copyright.txt
+    COMMAND ${CMAKE_COMMAND} -E copy ${ZM_NATIVE_BUILD}/icons/hicolor/32x32/apps/zmarlo.png ${ZM_WEB_OUT}/icon.png)
 
   # The game for node, headless on the real files: the scripted runs and demos of the tests.
   add_executable(zmarlo_node ${main_cpp})
@@ -107,6 +111,5 @@ function(zm_web_targets)
     target_link_options(zmarlo_bench_node PRIVATE ${common_link} -sNODERAWFS=1 -sENVIRONMENT=node)
   endif()
 
-  enable_testing()
   include(${CMAKE_SOURCE_DIR}/tests/web/web_tests.cmake)
 endfunction()

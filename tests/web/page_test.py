@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The game's page in headless Chromium: served from 127.0.0.1, typed through the text screens into play,
 Dude walked right and a shot fired. The canvas shows a picture, two screenshots differ where Dude moved,
 the browser console shows no error, and Escape brings the end page with its offer to play again.
@@ -70,6 +70,22 @@ def lit_share(image):
     return grey.histogram()[255] / (image.width * image.height)
 
 
+def picture(image):
+    """The game's 320 x 200 picture out of a screenshot of the page: 4:3, centred, filling the page."""
+    w, h = image.size
+    pw, ph = min(w, h * 4 // 3), min(h, w * 3 // 4)
+    x, y = (w - pw) // 2, (h - ph) // 2
+    return image.crop((x, y, x + pw, y + ph)).resize((320, 200), Image.BILINEAR)
+
+
+def looks_like(image, reference, top):
+    """The picture's rows from `top` down are the reference's, give or take the smoothing of the scaling."""
+    a = picture(image).crop((0, top, 320, 200)).convert('L')
+    b = reference.crop((0, top, 320, 200)).convert('L')
+    diff = ImageChops.difference(a, b).histogram()
+    return sum(i * n for i, n in enumerate(diff)) / (320 * (200 - top)) < 12
+
+
 def press(driver, key, hold=0.05):
     ActionChains(driver).key_down(key).pause(hold).key_up(key).perform()
 
@@ -98,6 +114,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--site', required=True)
     parser.add_argument('--out', required=True)
+    parser.add_argument('--play-reference', required=True,
+                        help='the first play frame as the game draws it (PNG, 320 x 200)')
     parser.add_argument('--measure', action='store_true')
     args = parser.parse_args()
     shutil.rmtree(args.out, ignore_errors=True)
@@ -115,12 +133,14 @@ def main():
         if lit_share(text) < 0.005:
             failures.append('the first text screen shows nothing')
 
-        # Both text screens go on with a key; then the title fades in and the animation plays, about
-        # 8 seconds, before the level does.
+        # Both text screens go on with a key; then the title fades in and the animation plays before
+        # the level does: play has begun when the dashboard (the picture's lower part) is the game's own.
+        reference = Image.open(args.play_reference).convert('RGB')
         press(driver, Keys.ENTER)
         time.sleep(0.5)
         press(driver, Keys.SPACE)
-        time.sleep(12)
+        wait_for('play', lambda: looks_like(shot(driver, os.path.join(args.out, '2-play.png')), reference, 150), 120)
+        time.sleep(0.5)
         before = shot(driver, os.path.join(args.out, '2-play.png'))
         if lit_share(before) < 0.2:
             failures.append('the canvas is (nearly) black in play')

@@ -20,6 +20,12 @@ add_test(NAME node_same_as_native
 set_tests_properties(node_demo_record node_demo_shipped node_demo_refused node_demo_timedemo
                      node_scripted_run_10000_frames node_same_as_native PROPERTIES TIMEOUT 600 LABELS node)
 
+# The page test knows play has begun by the game's own first play frame.
+add_test(NAME web_play_reference
+  COMMAND ${node_game} --headless --skip-intro --seed 7 --frames 2 --data ${native_data}
+          --screenshot 0:${out}/play-reference.png)
+set_tests_properties(web_play_reference PROPERTIES FIXTURES_SETUP play_reference LABELS browser)
 add_test(NAME web_page
-  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/page_test.py --site ${ZM_WEB_OUT} --out ${out}/page)
-set_tests_properties(web_page PROPERTIES TIMEOUT 300 LABELS browser)
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/page_test.py --site ${ZM_WEB_OUT} --out ${out}/page
+          --play-reference ${out}/play-reference.png)
+set_tests_properties(web_page PROPERTIES TIMEOUT 300 LABELS browser FIXTURES_REQUIRED play_reference)
