@@ -59,16 +59,14 @@ function(zm_web_targets)
   set(ZM_GENERATED ${ZM_NATIVE_BUILD}/generated)
   zm_module(game zm_imaging zm_flics zm_dsound zm_limems zm_joystick zm_keyboard zm_gmorph zm_beffects zm_oopobjs zm_vgakern zm_platform)
   target_include_directories(zm_game PUBLIC ${ZM_GENERATED})
-  set(main_cpp ${CMAKE_SOURCE_DIR}/src/game/main.cpp)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
-    set(main_cpp ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
-  endif()
+  zm_module(app zm_game)
+  set(main_cpp ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
   set(common_link -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 
   # The page: the waits give the browser its turn (asyncify); the data and the console font are packed
   # beside the module and appear where the game looks for them; the settings live in the browser's storage.
   add_executable(zmarlo_web ${main_cpp})
-  target_link_libraries(zmarlo_web PRIVATE zm_game)
+  target_link_libraries(zmarlo_web PRIVATE zm_app)
   target_compile_definitions(zmarlo_web PRIVATE ZM_DATA_FROM_PROGRAM="/data")
   set_target_properties(zmarlo_web PROPERTIES OUTPUT_NAME zmarlo SUFFIX ".js"
                         RUNTIME_OUTPUT_DIRECTORY ${ZM_WEB_OUT})
@@ -86,7 +84,7 @@ function(zm_web_targets)
 
   # The game for node, headless on the real files: the scripted runs and demos of the tests.
   add_executable(zmarlo_node ${main_cpp})
-  target_link_libraries(zmarlo_node PRIVATE zm_game)
+  target_link_libraries(zmarlo_node PRIVATE zm_app)
   target_compile_definitions(zmarlo_node PRIVATE ZM_DATA_FROM_PROGRAM="../share/zmarlo")
   set_target_properties(zmarlo_node PROPERTIES OUTPUT_NAME zmarlo-node SUFFIX ".js")
   target_link_options(zmarlo_node PRIVATE ${common_link} -sNODERAWFS=1 -sENVIRONMENT=node)

@@ -15,7 +15,7 @@ namespace game {
 namespace {
 
 // Any key the keyboard reports with a character; Escape and the shift keys have none.
-void KEYWAIT() {
+void key_wait() {
     keyboard::CLEARBUFFER();
     while (keyboard::CH == 1) platform::idle();
     keyboard::CLEARBUFFER();
@@ -27,7 +27,7 @@ void lines(std::initializer_list<const char*> text) {
 
 }  // namespace
 
-void INTRO_SCREENS() {
+void intro_screens() {
     platform::console_clear();
     lines({"Orvello presents:",
            "",
@@ -43,7 +43,7 @@ void INTRO_SCREENS() {
            " Use the \"D\" key during play to remove details for faster play.",
            ""});
     platform::console_write("Press a key.");
-    KEYWAIT();
+    key_wait();
 
     platform::console_clear();
     lines({"",
@@ -64,7 +64,7 @@ void INTRO_SCREENS() {
            "  ESC           -   Quit",
            ""});
     platform::console_write("Press a key.");
-    KEYWAIT();
+    key_wait();
 }
 
 void SEARCHJOYSTICK() {

@@ -2,6 +2,9 @@
 # traces, screenshots and console text. One run plays the level from a script with shots, pauses and both
 # detail levels; the other goes through the whole start (text screens, a gamepad's calibration, the title and
 # the animation with its voice) before it plays.
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  return()  # added as a test by web_tests.cmake
+endif()
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 
