@@ -13,6 +13,7 @@
 #             of SDL 2 and zlib once into build-wasm/ through a private apt configuration)
 # make test-web  the browser build's tests: node replays and headless Chromium (part of make test)
 # make web-bench  the frame benchmark built for WebAssembly under node, as a ratio to the native one
+# make web-measure  the page's download size, start time and CPU share in paced play, beside the native game
 
 PACKAGES := build-essential cmake pkg-config clang libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev \
             libbenchmark-dev imagemagick ffmpeg sox console-setup-linux libclang-rt-14-dev \
@@ -32,7 +33,7 @@ WEB_TEST_PACKAGES := chromium chromium-driver python3-selenium python3-pil
 EMSDK_ENV := NODE_PATH=/usr/share/nodejs EMCC_SKIP_SANITY_CHECK=1
 
 .PHONY: all deps install-packages configure build run test test-plain test-asan test-fuzz fuzz fuzz-build bench soak measure-cpu \
-        install package clean web web-deps web-test-deps test-web web-bench
+        install package clean web web-deps web-test-deps test-web web-bench web-measure
 
 all: build
 
@@ -118,6 +119,11 @@ web-bench: build web
 	$(EMSDK_ENV) cmake $(WEB_BUILD) >/dev/null
 	$(EMSDK_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target zmarlo_bench_node
 	python3 web/bench_ratio.py $(BUILD)/zmarlo_bench $(WEB_BUILD)/zmarlo_bench_node.js
+
+# The download, the page's start and the CPU share of paced play in the browser beside the native game's.
+web-measure: build web web-test-deps
+	@command -v Xvfb >/dev/null || $(SUDO) apt-get install -y -q xvfb
+	sh web/measure.sh $(BUILD) $(WEB_BUILD) $(WEB_OUT)
 
 test-web: web web-test-deps
 	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -33,10 +33,14 @@ fi
 
 apt_dir=$dir/apt
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-echo "deb-src $mirror $suite main" > "$apt_dir/sources.list"
+# Signed by Debian's archive key, as the machine's own lists are: apt checks every file against it.
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+options=
+[ -f "$keyring" ] && options="[signed-by=$keyring] "
+echo "deb-src $options$mirror $suite main" > "$apt_dir/sources.list"
 set -- -o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null \
        -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" \
-       -o Debug::NoLocking=1
+       -o APT::Get::AllowUnauthenticated=false
 apt-get "$@" -q update
 for p in $wanted; do
   rm -rf "$dir/$p" && mkdir -p "$dir/$p"

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The game's page in headless Chromium: served from 127.0.0.1, typed through the text screens into play,
 Dude walked right and a shot fired. The canvas shows a picture, two screenshots differ where Dude moved,
-the browser console shows no error, and Escape brings the end page with its offer to play again.
+F12 offers a 320 x 200 PNG download, Escape brings the end page with its offer to play again, the settings
+file is kept in the browser's storage, and the browser console shows no error.
 The screenshots are kept in --out. --measure adds the figures: page load to the first text screen, and the
 browser's share of one core over 20 seconds of paced play."""
 import argparse
@@ -36,12 +37,12 @@ def serve(folder):
     return server
 
 
-def browser(profile):
+def browser(profile, size):
     options = webdriver.ChromeOptions()
     options.binary_location = '/usr/bin/chromium'
     for flag in ('--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
                  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                 '--disable-dev-shm-usage', '--window-size=1024,800', '--user-data-dir=' + profile):
+                 '--disable-dev-shm-usage', '--window-size=' + size, '--user-data-dir=' + profile):
         options.add_argument(flag)
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
     return webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
@@ -110,6 +111,25 @@ def browser_cpu_seconds(driver_pid):
     return total / tick
 
 
+# Emscripten's IndexedDB file system keeps each file under its path in the store FILE_DATA of a database
+# named after the folder it is mounted on.
+SETTINGS_STORED = """
+const done = arguments[arguments.length - 1];
+const open = indexedDB.open('/home/web_user/.config');
+open.onerror = () => done(false);
+open.onsuccess = () => {
+  try {
+    const get = open.result.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA')
+                    .get('/home/web_user/.config/zmarlo/zmarlo.conf');
+    get.onsuccess = () => done(Boolean(get.result));
+    get.onerror = () => done(false);
+  } catch (e) {
+    done(false);
+  }
+};
+"""
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--site', required=True)
@@ -123,7 +143,8 @@ def main():
 
     server = serve(args.site)
     profile = tempfile.mkdtemp(prefix='zmarlo-chromium-')
-    driver = browser(profile)
+    # Measured as the native game is, in a 1280 x 960 window.
+    driver = browser(profile, '1280,960' if args.measure else '1024,800')
     failures = []
     try:
         driver.get(f'http://127.0.0.1:{server.server_address[1]}/index.html')
@@ -152,6 +173,19 @@ def main():
         if not moved:
             failures.append('the picture did not change when Dude walked right and fired')
 
+        # F12 offers the picture as a 320 x 200 PNG download.
+        downloads = os.path.join(args.out, 'downloads')
+        os.makedirs(downloads)
+        driver.execute_cdp_cmd('Page.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+        press(driver, Keys.F12)
+        try:
+            name = wait_for('the screenshot download',
+                            lambda: [f for f in os.listdir(downloads) if f.endswith('.png')], 10)[0]
+            if Image.open(os.path.join(downloads, name)).size != (320, 200):
+                failures.append('the downloaded screenshot is not 320 x 200')
+        except AssertionError as e:
+            failures.append(str(e))
+
         if args.measure:
             cpu0, t0 = browser_cpu_seconds(driver.service.process.pid), time.monotonic()
             press(driver, Keys.ARROW_LEFT, hold=20)
@@ -165,6 +199,11 @@ def main():
         shot(driver, os.path.join(args.out, '4-ended.png'))
         if not driver.find_element('id', 'again').is_displayed():
             failures.append('the end page offers no restart')
+
+        # The settings file the game wrote at its start is kept in the browser's storage.
+        stored = driver.execute_async_script(SETTINGS_STORED)
+        if not stored:
+            failures.append("the settings file is not in the browser's storage")
 
         errors = [e for e in driver.get_log('browser') if e['level'] == 'SEVERE']
         for e in errors:
