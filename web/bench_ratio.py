@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The frame benchmark natively and built for WebAssembly under node, one after the other in the same run;
-prints each frame benchmark's mean frame time on both and the ratio WebAssembly / native.
+prints each frame benchmark's mean frame time on both and the ratio WebAssembly / native. Wall-clock time on
+both sides: node has no clock of its thread's own processor time.
 usage: bench_ratio.py NATIVE_BENCH NODE_BENCH_JS"""
 import json
 import subprocess
@@ -10,9 +11,9 @@ FILTER = '--benchmark_filter=BM_frame_'
 
 
 def frame_times(command):
-    out = subprocess.run(command + [FILTER, '--benchmark_format=json', '--benchmark_min_time=2'],
-                         check=True, capture_output=True, text=True).stdout
-    return {b['name']: b['cpu_time'] / {'ns': 1, 'us': 1e3, 'ms': 1e6}[b['time_unit']]
+    # The figures are whole once written, however the program ends after them.
+    out = subprocess.run(command + [FILTER, '--benchmark_format=json'], capture_output=True, text=True).stdout
+    return {b['name']: b['real_time'] / {'ns': 1, 'us': 1e3, 'ms': 1e6}[b['time_unit']]
             for b in json.loads(out[out.index('{'):])['benchmarks']}
 
 
