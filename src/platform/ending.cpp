@@ -1,4 +1,4 @@
-// Ending: the exit chain, and the ways the game ends through it (halt, a closed window, SIGINT or SIGTERM).
+// Ending: the exit chain, and the ways the game ends through it (halt, a closed window, a signal).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +14,9 @@ std::vector<std::function<void()>> exit_chain;
 bool halt_throws = false;
 bool quit_requested = false;
 bool in_halt = false;
-// The signal that asked the game to end (SIGINT, SIGTERM), taken up at the next poll; 0 for none.
+int failed_exit_code = 0;  // a run that would end with 0 ends with this instead
+// The signal that asked the game to end (SIGINT, SIGTERM, SIGHUP, SIGPIPE), taken up at the next poll; 0 for
+// none. A closed pipe or terminal ends the game as Ctrl-C does, so the trace and the demo are written whole.
 volatile std::sig_atomic_t signal_received = 0;
 
 void on_end_signal(int sig) {
@@ -30,6 +32,8 @@ void detail::catch_end_signals() {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    sigaction(SIGPIPE, &sa, nullptr);
 }
 
 void detail::reset_ending() { quit_requested = false; }
@@ -60,12 +64,18 @@ void run_exit_chain() {
 
 void set_halt_throws(bool throws) { halt_throws = throws; }
 
+void fail_at_exit(int exit_code) {
+    if (failed_exit_code == 0) failed_exit_code = exit_code;
+}
+
 void halt(int exit_code) { detail::stop(exit_code, {}); }
 
 void detail::stop(int code, const std::string& line) {
     in_halt = true;
     run_exit_chain();
     in_halt = false;
+    if (code == 0) code = failed_exit_code;
+    failed_exit_code = 0;
     if (halt_throws) throw Halted{code, line};
     std::fflush(stdout);
     if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
