@@ -26,6 +26,10 @@ public:
 // The host's audio device; null when none opens.
 std::unique_ptr<AudioDevice> open_sdl_audio(AudioFill fill);
 
+// The host's own waits (host_wait.cpp): a sleep, and a moment given up inside a short spin.
+void host_sleep_us(uint64_t us);
+void host_yield();
+
 // Between the common layer and the voice driver.
 uint64_t clock_us();                      // the platform's clock (virtual when headless)
 void voice_clock_advanced(uint64_t now);  // the virtual clock moved: the silent device plays up to now
