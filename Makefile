@@ -9,6 +9,11 @@
 # make install  installs the game under PREFIX (default /usr/local), DESTDIR respected
 # make package  builds a Debian package into build/
 # make measure-cpu  the game's CPU share in paced play, per SDL renderer (a window on a virtual display)
+# make web    builds the game for the browser into build-web/ (installs emscripten; fetches Debian's sources
+#             of SDL 2 and zlib once into build-wasm/ through a private apt configuration)
+# make test-web  the browser build's tests: node replays and headless Chromium (part of make test)
+# make web-bench  the frame benchmark built for WebAssembly under node, as a ratio to the native one
+# make web-measure  the page's download size, start time and CPU share in paced play, beside the native game
 
 PACKAGES := build-essential cmake pkg-config clang libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libspeexdsp-dev imagemagick ffmpeg sox console-setup-linux libclang-rt-14-dev \
@@ -20,14 +25,23 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
+WEB_BUILD ?= build-wasm
+WEB_OUT ?= build-web
+WEB_PACKAGES := emscripten
+WEB_TEST_PACKAGES := chromium chromium-driver python3-selenium python3-pil
+# emcc finds acorn there; its sanity check, done at every call otherwise, is skipped.
+EMSDK_ENV := NODE_PATH=/usr/share/nodejs EMCC_SKIP_SANITY_CHECK=1
 
-.PHONY: all deps configure build run test test-plain test-asan test-fuzz fuzz fuzz-build bench soak measure-cpu \
-        install package clean
+.PHONY: all deps install-packages configure build run test test-plain test-asan test-fuzz fuzz fuzz-build bench soak measure-cpu \
+        install package clean web web-deps web-test-deps test-web web-bench web-measure
 
 all: build
 
 deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
+	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGES)"
+
+install-packages:
+	@missing=$$(for p in $(WANTED); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:" $$missing; \
 	  $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $$missing; \
@@ -42,7 +56,7 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	cd $(BUILD)/data && ../zmarlo
 
-test: test-plain test-asan test-fuzz
+test: test-plain test-asan test-fuzz test-web
 
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -85,5 +99,35 @@ measure-cpu: build
 	@command -v Xvfb >/dev/null || $(SUDO) apt-get install -y -q xvfb
 	tools/measure-cpu.sh --game $(BUILD)/zmarlo --data $(BUILD)/data
 
+web-deps: deps
+	@$(MAKE) --no-print-directory install-packages WANTED="$(WEB_PACKAGES)"
+
+web-test-deps: web-deps
+	@$(MAKE) --no-print-directory install-packages WANTED="$(WEB_TEST_PACKAGES)"
+
+$(WEB_BUILD)/CMakeCache.txt: | web-deps
+	sh web/fetch-sources.sh $(WEB_BUILD)/sources libsdl2 zlib
+	$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DZM_WEB_SOURCES=$(abspath $(WEB_BUILD))/sources -DZM_NATIVE_BUILD=$(abspath $(BUILD)) \
+	  -DZM_WEB_OUT=$(abspath $(WEB_OUT))
+
+web: build web-deps $(WEB_BUILD)/CMakeCache.txt
+	$(EMSDK_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The frame benchmark built for WebAssembly under node against the native one, in the same run.
+web-bench: build web
+	sh web/fetch-sources.sh $(WEB_BUILD)/sources benchmark
+	$(EMSDK_ENV) cmake $(WEB_BUILD) >/dev/null
+	$(EMSDK_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target zmarlo_bench_node
+	python3 web/bench_ratio.py $(BUILD)/zmarlo_bench $(WEB_BUILD)/zmarlo_bench_node.js
+
+# The download, the page's start and the CPU share of paced play in the browser beside the native game's.
+web-measure: build web web-test-deps
+	@command -v Xvfb >/dev/null || $(SUDO) apt-get install -y -q xvfb
+	sh web/measure.sh $(BUILD) $(WEB_BUILD) $(WEB_OUT)
+
+test-web: web web-test-deps
+	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WEB_OUT)

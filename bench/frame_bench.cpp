@@ -43,10 +43,15 @@ void move_frame_bytes(baseline_buffers& b) {
     benchmark::ClobberMemory();
 }
 
-// CPU time of this thread: the machine is shared, and waiting for a core is not the frame's cost.
+// CPU time of this thread: the machine is shared, and waiting for a core is not the frame's cost. Built
+// for WebAssembly there is no such clock; the program's one thread runs on the monotonic one.
 double thread_ns() {
     timespec ts{};
+#ifdef __EMSCRIPTEN__
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+#else
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+#endif
     return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
 }
 

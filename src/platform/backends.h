@@ -34,6 +34,10 @@ void set_audio_opener(AudioOpener opener);
 using SteadyNow = std::chrono::steady_clock::time_point (*)();
 void set_voice_clock(SteadyNow now);
 
+// The host's own waits (host_wait.cpp): a sleep, and a moment given up inside a short spin.
+void host_sleep_us(uint64_t us);
+void host_yield();
+
 // Between the common layer and the voice driver.
 uint64_t clock_us();                      // the platform's clock (virtual when headless)
 void voice_clock_advanced(uint64_t now);  // the virtual clock moved: the silent device plays up to now

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <thread>
 
 #include "platform/backends.h"
 #include "platform/platform.h"
@@ -46,7 +45,7 @@ void detail::sleep_until_us(uint64_t when) {
         uint64_t now = now_us();
         if (now >= when) return;
         uint64_t step = std::min<uint64_t>(when - now, 2000);
-        std::this_thread::sleep_for(std::chrono::microseconds(step));
+        host_sleep_us(step);
         detail::backend()->pump_events();
     }
 }
@@ -83,7 +82,7 @@ void sleep_until_fine_clock(uint32_t when) {
             // yield until it comes, so a period measured on this clock keeps its length.
             constexpr uint64_t spin_us = 1000;
             if (when_us > spin_us) detail::sleep_until_us(when_us - spin_us);
-            while (detail::now_us() < when_us) std::this_thread::yield();
+            while (detail::now_us() < when_us) host_yield();
         }
     }
     poll();

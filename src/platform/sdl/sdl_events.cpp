@@ -1,6 +1,9 @@
 // The host's events: keys become set-1 bytes, window events redraw, a closed window ends the game.
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_system.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_page.h"
+#endif
 
 namespace platform {
 
@@ -16,7 +19,11 @@ void SdlSystem::key_event(const SDL_KeyboardEvent& key) {
         }
         // The screenshot key is the window's, never the game's.
         if (sc == SDL_SCANCODE_F12) {
+#ifdef __EMSCRIPTEN__
+            if (!key.repeat) offer_screenshot_download();
+#else
             if (!key.repeat) take_screenshot();
+#endif
             swallowed_[sc] = true;
             return;
         }

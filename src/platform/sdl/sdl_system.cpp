@@ -11,6 +11,9 @@ namespace platform {
 bool start_video() {
     // Ctrl-C and kill end the game through its own exit chain (ending.cpp), not through a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+#ifdef __EMSCRIPTEN__
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;  // the page's canvas
+#endif
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
     if (requested && *requested) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     for (const char* driver : {"x11", "wayland"}) {

@@ -1,0 +1,50 @@
+// The page's side of the game in a browser: a screenshot becomes a download, since a page has no
+// pictures folder to write to.
+#include "platform/web/web_page.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+// Hands the file at `path` in the program's memory file system to the browser as a download named `name`.
+EM_JS(void, download_file, (const char* path, const char* name), {
+    const file = UTF8ToString(path);
+    const bytes = FS.readFile(file);
+    FS.unlink(file);
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], {type: 'image/png'}));
+    link.download = UTF8ToString(name);
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+});
+
+}  // namespace
+
+void offer_screenshot_download() {
+    if (video_mode() != mode_13h) return;  // the text screens are not pictures
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char name[40];
+    std::strftime(name, sizeof name, "zmarlo-%Y%m%d-%H%M%S.png", &local);
+    const std::string path = std::string("/tmp/") + name;
+    if (!save_screenshot(path)) {
+        std::fprintf(stderr, "zmarlo: cannot make the screenshot\n");
+        return;
+    }
+    download_file(path.c_str(), name);
+    std::printf("Screenshot offered as %s\n", name);
+    std::fflush(stdout);
+}
+
+}  // namespace platform

@@ -1,0 +1,222 @@
+#!/usr/bin/python3
+"""The game's page in headless Chromium: served from 127.0.0.1, typed through the text screens into play,
+Dude walked right and a shot fired. The canvas shows a picture, two screenshots differ where Dude moved,
+F12 offers a 320 x 200 PNG download, Escape brings the end page with its offer to play again, the settings
+file is kept in the browser's storage, and the browser console shows no error.
+The screenshots are kept in --out. --measure adds the figures: page load to the first text screen, and the
+browser's share of one core over 20 seconds of paced play."""
+import argparse
+import functools
+import http.server
+import io
+import os
+import shutil
+import sys
+import tempfile
+import threading
+import time
+
+from PIL import Image, ImageChops
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, '.wasm': 'application/wasm'}
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0),
+                                             functools.partial(QuietHandler, directory=folder))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def browser(profile, size):
+    options = webdriver.ChromeOptions()
+    options.binary_location = '/usr/bin/chromium'
+    for flag in ('--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                 '--disable-dev-shm-usage', '--window-size=' + size, '--user-data-dir=' + profile):
+        options.add_argument(flag)
+    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+    return webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+
+
+def shot(driver, path):
+    png = driver.get_screenshot_as_png()
+    with open(path, 'wb') as f:
+        f.write(png)
+    return Image.open(io.BytesIO(png)).convert('RGB')
+
+
+def wait_for(what, test, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = test()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError('timed out waiting for ' + what)
+
+
+def lit_share(image):
+    """The share of pixels that are not black."""
+    grey = image.convert('L').point(lambda v: 255 if v > 16 else 0)
+    return grey.histogram()[255] / (image.width * image.height)
+
+
+def picture(image):
+    """The game's 320 x 200 picture out of a screenshot of the page: 4:3, centred, filling the page."""
+    w, h = image.size
+    pw, ph = min(w, h * 4 // 3), min(h, w * 3 // 4)
+    x, y = (w - pw) // 2, (h - ph) // 2
+    return image.crop((x, y, x + pw, y + ph)).resize((320, 200), Image.BILINEAR)
+
+
+def looks_like(image, reference, top):
+    """The picture's rows from `top` down are the reference's, give or take the smoothing of the scaling."""
+    a = picture(image).crop((0, top, 320, 200)).convert('L')
+    b = reference.crop((0, top, 320, 200)).convert('L')
+    diff = ImageChops.difference(a, b).histogram()
+    return sum(i * n for i, n in enumerate(diff)) / (320 * (200 - top)) < 12
+
+
+def press(driver, key, hold=0.05):
+    ActionChains(driver).key_down(key).pause(hold).key_up(key).perform()
+
+
+def browser_cpu_seconds(driver_pid):
+    """CPU time of every process under the driver (the browser and its helpers), in seconds."""
+    tick = os.sysconf('SC_CLK_TCK')
+    children = {}
+    for pid in os.listdir('/proc'):
+        if pid.isdigit():
+            try:
+                with open(f'/proc/{pid}/stat') as f:
+                    fields = f.read().rsplit(')', 1)[1].split()
+                children.setdefault(int(fields[1]), []).append((int(pid), int(fields[11]) + int(fields[12])))
+            except OSError:
+                pass
+    total, todo = 0, [driver_pid]
+    while todo:
+        for pid, used in children.get(todo.pop(), []):
+            total += used
+            todo.append(pid)
+    return total / tick
+
+
+# Emscripten's IndexedDB file system keeps each file under its path in the store FILE_DATA of a database
+# named after the folder it is mounted on.
+SETTINGS_STORED = """
+const done = arguments[arguments.length - 1];
+const open = indexedDB.open('/home/web_user/.config');
+open.onerror = () => done(false);
+open.onsuccess = () => {
+  try {
+    const get = open.result.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA')
+                    .get('/home/web_user/.config/zmarlo/zmarlo.conf');
+    get.onsuccess = () => done(Boolean(get.result));
+    get.onerror = () => done(false);
+  } catch (e) {
+    done(false);
+  }
+};
+"""
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--site', required=True)
+    parser.add_argument('--out', required=True)
+    parser.add_argument('--play-reference', required=True,
+                        help='the first play frame as the game draws it (PNG, 320 x 200)')
+    parser.add_argument('--measure', action='store_true')
+    args = parser.parse_args()
+    shutil.rmtree(args.out, ignore_errors=True)
+    os.makedirs(args.out)
+
+    server = serve(args.site)
+    profile = tempfile.mkdtemp(prefix='zmarlo-chromium-')
+    # Measured as the native game is, in a 1280 x 960 window.
+    driver = browser(profile, '1280,960' if args.measure else '1024,800')
+    failures = []
+    try:
+        driver.get(f'http://127.0.0.1:{server.server_address[1]}/index.html')
+        wait_for('the first text screen', lambda: driver.execute_script('return window.zmFirstText'), 30)
+        load_ms = driver.execute_script('return window.zmFirstText')  # since navigation began
+        text = shot(driver, os.path.join(args.out, '1-text.png'))
+        if lit_share(text) < 0.005:
+            failures.append('the first text screen shows nothing')
+
+        # Both text screens go on with a key; then the title fades in and the animation plays before
+        # the level does: play has begun when the dashboard (the picture's lower part) is the game's own.
+        reference = Image.open(args.play_reference).convert('RGB')
+        press(driver, Keys.ENTER)
+        time.sleep(0.5)
+        press(driver, Keys.SPACE)
+        wait_for('play', lambda: looks_like(shot(driver, os.path.join(args.out, '2-play.png')), reference, 150), 120)
+        time.sleep(0.5)
+        before = shot(driver, os.path.join(args.out, '2-play.png'))
+        if lit_share(before) < 0.2:
+            failures.append('the canvas is (nearly) black in play')
+        press(driver, Keys.ARROW_RIGHT, hold=1.5)
+        press(driver, Keys.SPACE)
+        time.sleep(0.3)
+        after = shot(driver, os.path.join(args.out, '3-walked-and-fired.png'))
+        moved = ImageChops.difference(before, after).getbbox()
+        if not moved:
+            failures.append('the picture did not change when Dude walked right and fired')
+
+        # F12 offers the picture as a 320 x 200 PNG download.
+        downloads = os.path.join(args.out, 'downloads')
+        os.makedirs(downloads)
+        driver.execute_cdp_cmd('Page.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+        press(driver, Keys.F12)
+        try:
+            name = wait_for('the screenshot download',
+                            lambda: [f for f in os.listdir(downloads) if f.endswith('.png')], 10)[0]
+            if Image.open(os.path.join(downloads, name)).size != (320, 200):
+                failures.append('the downloaded screenshot is not 320 x 200')
+        except AssertionError as e:
+            failures.append(str(e))
+
+        if args.measure:
+            cpu0, t0 = browser_cpu_seconds(driver.service.process.pid), time.monotonic()
+            press(driver, Keys.ARROW_LEFT, hold=20)
+            cpu1, t1 = browser_cpu_seconds(driver.service.process.pid), time.monotonic()
+            print(f'page load to the first text screen: {load_ms:.0f} ms')
+            print(f'browser CPU over {t1 - t0:.1f} s of paced play: {100 * (cpu1 - cpu0) / (t1 - t0):.1f}% of one core')
+
+        press(driver, Keys.ESCAPE)
+        wait_for('the end page', lambda: driver.execute_script(
+            "return getComputedStyle(document.getElementById('ended')).display !== 'none'"), 10)
+        shot(driver, os.path.join(args.out, '4-ended.png'))
+        if not driver.find_element('id', 'again').is_displayed():
+            failures.append('the end page offers no restart')
+
+        # The settings file the game wrote at its start is kept in the browser's storage.
+        stored = driver.execute_async_script(SETTINGS_STORED)
+        if not stored:
+            failures.append("the settings file is not in the browser's storage")
+
+        errors = [e for e in driver.get_log('browser') if e['level'] == 'SEVERE']
+        for e in errors:
+            failures.append('browser console: ' + e['message'])
+    finally:
+        driver.quit()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+
+    for f in failures:
+        print('FAIL: ' + f, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
