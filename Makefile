@@ -16,7 +16,7 @@
 # make web-measure  the page's download size, start time and CPU share in paced play, beside the native game
 
 PACKAGES := build-essential cmake pkg-config clang libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev imagemagick ffmpeg sox console-setup-linux libclang-rt-14-dev \
+            libbenchmark-dev libspeexdsp-dev imagemagick ffmpeg sox console-setup-linux libclang-rt-14-dev \
             dpkg-dev desktop-file-utils appstream lintian
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)

@@ -84,6 +84,7 @@ void BM_FiringHeldForAMinute(benchmark::State& state) {
     state.counters["longest_gap_ms"] = t.callback_gap_max_ms;
     state.counters["longest_fill_ms"] = t.callback_work_max_ms;
     state.counters["late_callbacks"] = static_cast<double>(t.late_callbacks);
+    state.counters["lock_held_max_ms"] = t.lock_held_max_ms;
     close_host_card();
 }
 BENCHMARK(BM_FiringHeldForAMinute)->Iterations(35 * 60)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/intro.h"
 #include "kit/tool_common.h"
 
 namespace {
@@ -14,7 +15,8 @@ void usage() {
                  "usage: zmarlo-assets build DIR\n"
                  "       zmarlo-assets banner FILE.inc\n"
                  "       zmarlo-assets icon SIZE FILE.png\n"
-                 "       zmarlo-assets export FILE DIR [--palette PAL]\n");
+                 "       zmarlo-assets export FILE DIR [--palette PAL]\n"
+                 "       zmarlo-assets pack IN OUT.voc [--bits 8|4|3|2] [--block BYTES]\n");
 }
 
 int usage_error(const char* what) {
@@ -63,6 +65,34 @@ int main(int argc, char** argv) {
         }
         if (file.empty() || dir.empty()) return usage_error("export needs a file and a directory");
         return art::export_file(file, dir, palette);
+    }
+    if (cmd == "pack") {
+        std::string in, out;
+        int bits = 4;
+        long block = 0;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--bits" || args[i] == "--block") {
+                if (i + 1 >= args.size()) return usage_error((args[i] + " needs a number").c_str());
+                char* end = nullptr;
+                const long v = std::strtol(args[i + 1].c_str(), &end, 10);
+                if (*end != '\0' || v < 0) return usage_error((args[i] + " needs a number").c_str());
+                if (args[i] == "--bits")
+                    bits = static_cast<int>(v);
+                else
+                    block = v;
+                ++i;
+            } else if (args[i].rfind("--", 0) == 0) {
+                return usage_error(("unknown option " + args[i]).c_str());
+            } else if (in.empty()) {
+                in = args[i];
+            } else if (out.empty()) {
+                out = args[i];
+            } else {
+                return usage_error("pack takes one file in and one file out");
+            }
+        }
+        if (in.empty() || out.empty()) return usage_error("pack needs a file in and a file out");
+        return pack_voice(in, out, bits, static_cast<std::size_t>(block));
     }
     return usage_error(("unknown command " + cmd).c_str());
 }

@@ -250,10 +250,10 @@ int main(int argc, char** argv) {
             const platform::voice_timing t = platform::voice_timing_stats();
             std::fprintf(stderr,
                          "zmarlo: %llu sounds, PLAY to first sample %.2f ms mean, %.2f ms max; %llu device calls, "
-                         "longest gap %.2f ms, longest fill %.3f ms, %llu late\n",
+                         "longest gap %.2f ms, longest fill %.3f ms, %llu late, lock held %.3f ms at most\n",
                          static_cast<unsigned long long>(t.voices), t.latency_mean_ms, t.latency_max_ms,
                          static_cast<unsigned long long>(t.callbacks), t.callback_gap_max_ms, t.callback_work_max_ms,
-                         static_cast<unsigned long long>(t.late_callbacks));
+                         static_cast<unsigned long long>(t.late_callbacks), t.lock_held_max_ms);
         }
         // What went to standard output (the text screens, the time demo's figures) must have got there.
         errno = 0;

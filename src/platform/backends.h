@@ -1,6 +1,7 @@
 // The two backends behind platform::System. Only system.cpp chooses between them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -25,6 +26,13 @@ public:
 };
 // The host's audio device; null when none opens.
 std::unique_ptr<AudioDevice> open_sdl_audio(AudioFill fill);
+
+// For tests of the real device's path: what opens in place of the host's device (null: the host's), and
+// the clock that times its calls and the driver's operations (null: the steady clock).
+using AudioOpener = std::unique_ptr<AudioDevice> (*)(AudioFill fill);
+void set_audio_opener(AudioOpener opener);
+using SteadyNow = std::chrono::steady_clock::time_point (*)();
+void set_voice_clock(SteadyNow now);
 
 // The host's own waits (host_wait.cpp): a sleep, and a moment given up inside a short spin.
 void host_sleep_us(uint64_t us);

@@ -1,12 +1,20 @@
 // The voice driver stand-in: the card driver's operations over an audio device. One voice at a time, read
-// block by block from the caller's memory as it plays, resampled to the device's rate. The device's thread
-// and the game meet under the device lock; the status word is atomic.
+// block by block from the caller's memory as it plays. The device's thread and the game meet under the
+// device lock; the status word is atomic.
+//
+// The silent device (headless) plays on the virtual clock: a voice starts at once and ends when the clock
+// has passed its length. The real device places every start and stop a fixed delay after the call, to the
+// sample inside its buffer, so sounds keep the spacing of the frames that played them; the voice goes
+// through a resampler to the device's rate, and a pause holds the level where it halted.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <deque>
 #include <optional>
 
 #include "platform/backends.h"
 #include "platform/platform.h"
+#include "platform/resampler.h"
 #include "platform/voice_blocks.h"
 
 namespace platform {
@@ -18,6 +26,77 @@ constexpr int silent_buffer = 1024;
 constexpr int16_t no_card = 1;      // the driver's answer when it finds no card
 
 using steady = std::chrono::steady_clock;
+
+AudioOpener opener = nullptr;
+SteadyNow now_fn = nullptr;
+steady::time_point steady_now() { return now_fn ? now_fn() : steady::now(); }
+
+// Where the device is on the steady clock: the time of a frame, from the times of its calls. A call can come
+// late but never early, so the timeline follows the earliest calls and creeps towards late ones only
+// slowly; its rate is the device's own, for a device whose clock runs apart from ours (the disk driver
+// sleeps whole milliseconds).
+class device_timeline {
+public:
+    void reset() { anchored_ = false; }
+    void heard_call(steady::time_point t, uint64_t frame, int nominal_rate) {
+        if (anchored_) {
+            const double e = seconds(t - time_of(frame));
+            if (std::fabs(e) < 0.05) {
+                at_ = e < 0 ? t : time_of(frame) + to_duration(e / 64);
+                frame_ = frame;
+                const double span = seconds(t - first_at_);
+                if (span > 0.5)
+                    rate_ = std::clamp(static_cast<double>(frame - first_frame_) / span, 0.9 * nominal_rate, 1.1 * nominal_rate);
+                return;
+            }
+        }
+        // The first call, or the device stalled: start again from here.
+        anchored_ = true;
+        at_ = first_at_ = t;
+        frame_ = first_frame_ = frame;
+        rate_ = nominal_rate;
+    }
+    steady::time_point time_of(uint64_t frame) const {
+        return at_ + to_duration((static_cast<double>(frame) - static_cast<double>(frame_)) / rate_);
+    }
+    // The frame at time t (not before `earliest`).
+    uint64_t frame_at(steady::time_point t, uint64_t earliest) const {
+        const double f = static_cast<double>(frame_) + seconds(t - at_) * rate_;
+        return f <= static_cast<double>(earliest) ? earliest : static_cast<uint64_t>(std::llround(f));
+    }
+
+private:
+    static double seconds(steady::duration d) { return std::chrono::duration<double>(d).count(); }
+    static steady::duration to_duration(double s) {
+        return std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(s));
+    }
+    bool anchored_ = false;
+    steady::time_point at_, first_at_;
+    uint64_t frame_ = 0, first_frame_ = 0;
+    double rate_ = 44100;
+};
+
+// A voice on the real device: read from the caller's memory while `reader` is set, or, once stopped, from
+// the few samples it still plays, copied out so that the caller's memory is free at once.
+struct device_voice {
+    const uint8_t* blocks = nullptr;
+    std::size_t bytes = 0;
+    std::optional<voice_reader> reader;
+    std::vector<int16_t> chunk;
+    std::size_t at = 0;
+    int rate = 0;
+    bool started = false;  // its first sample went out
+    steady::time_point asked;
+};
+
+// What the game asked of the real device, waiting for its place on the device's timeline.
+struct device_command {
+    enum kind_t { start, stop, pause, resume } kind;
+    steady::time_point asked;
+    bool placed = false;
+    uint64_t frame = 0;
+    std::shared_ptr<device_voice> voice;  // start
+};
 
 struct driver_state {
     VoiceDevice choice = VoiceDevice::automatic;
@@ -37,9 +116,22 @@ struct driver_state {
     uint64_t pos = 0;   // in the chunk, 32.32 fixed point
     uint64_t step = 0;  // chunk samples per device sample, 32.32
 
+    // The real device.
+    std::deque<device_command> commands;
+    std::shared_ptr<device_voice> current;
+    std::unique_ptr<resampler> rs;
+    std::vector<float> rs_in, rs_out;
+    uint64_t frames_done = 0;    // device frames handed over
+    uint64_t input_anchor = 0;   // input samples made at the last rate change...
+    uint64_t frame_anchor = 0;   // ...and the device frame they reach
+    uint64_t inputs_made = 0;
+    int next_rate = 0;           // a voice at another rate waits for the resampler to take this one's
+    float level = 0;             // the last sample out: a pause holds it
+    bool halted = false;         // a pause has come to its place
+    device_timeline timeline;
+    steady::duration onset_delay{};
+
     std::vector<voice_event> events;
-    steady::time_point output_at;
-    bool first_pending = false;
     voice_timing timing;
     double latency_sum_ms = 0;
     steady::time_point last_callback;
@@ -50,22 +142,29 @@ driver_state drv;
 std::vector<int16_t> scratch(silent_buffer);
 
 bool is_open() { return drv.device || drv.silent_open; }
-int device_rate() { return drv.device ? drv.device->rate() : silent_rate; }
+// Set under the device lock once it is open, so that its thread reads it safely.
+int device_rate() { return drv.info.device_rate > 0 ? drv.info.device_rate : silent_rate; }
 
 // Held around every change the game makes while a real device may be reading.
+// The device's thread waits while the game holds it: how long is measured.
 struct device_lock {
     AudioDevice* d;
+    steady::time_point since;
     device_lock() : d(drv.device.get()) {
-        if (d) d->lock();
+        if (!d) return;
+        d->lock();
+        since = steady::now();
     }
     ~device_lock() {
-        if (d) d->unlock();
+        if (!d) return;
+        const double ms = std::chrono::duration<double, std::milli>(steady::now() - since).count();
+        drv.timing.lock_held_max_ms = std::max(drv.timing.lock_held_max_ms, ms);
+        d->unlock();
     }
     device_lock(const device_lock&) = delete;
     device_lock& operator=(const device_lock&) = delete;
 };
 
-double ms_since(steady::time_point t) { return std::chrono::duration<double, std::milli>(steady::now() - t).count(); }
 
 constexpr std::size_t events_kept = 1u << 16;
 
@@ -88,11 +187,9 @@ void drop_voice() {
     drv.bytes = 0;
     drv.reader.reset();
     drv.chunk.clear();
-    drv.first_pending = false;
 }
 
-// Called with the device lock held (the device's thread) or on the game's thread (the silent device).
-// `first` is the device's count of samples at out[0], for the silent device's event times.
+// The silent device, on the game's thread. `first` is its count of samples at out[0], for the event times.
 void fill_from(int16_t* out, int frames, uint64_t first) {
     int k = 0;
     while (k < frames && drv.info.playing && !drv.info.paused) {
@@ -103,7 +200,7 @@ void fill_from(int16_t* out, int frames, uint64_t first) {
             if (!drv.reader->next(next, rate)) {
                 drop_voice();
                 write_status(0);
-                log_event(voice_event::ended, drv.device ? clock_us() : (first + k) * 1000000 / silent_rate);
+                log_event(voice_event::ended, (first + k) * 1000000 / silent_rate);
                 break;
             }
             // Carry the phase over when the rate stays; start afresh on a new rate.
@@ -112,16 +209,6 @@ void fill_from(int16_t* out, int frames, uint64_t first) {
             drv.chunk_rate = rate;
             drv.step = (static_cast<uint64_t>(rate) << 32) / static_cast<uint64_t>(device_rate());
             continue;
-        }
-        if (drv.first_pending) {
-            drv.first_pending = false;
-            if (drv.device) {
-                const double ms = ms_since(drv.output_at);
-                ++drv.timing.voices;
-                drv.latency_sum_ms += ms;
-                drv.timing.latency_max_ms = std::max(drv.timing.latency_max_ms, ms);
-                drv.timing.latency_mean_ms = drv.latency_sum_ms / static_cast<double>(drv.timing.voices);
-            }
         }
         const std::size_t i = drv.pos >> 32;
         const int64_t a = drv.chunk[i];
@@ -134,8 +221,158 @@ void fill_from(int16_t* out, int frames, uint64_t first) {
     std::fill(out + k, out + frames, int16_t{0});
 }
 
+// ----- the real device ------------------------------------------------------------------------------------
+
+// The device frame the next input sample reaches.
+uint64_t frame_of_next_input() {
+    const uint64_t n = drv.inputs_made - drv.input_anchor;
+    return drv.frame_anchor + n * static_cast<uint64_t>(device_rate()) / static_cast<uint64_t>(drv.rs->input_rate());
+}
+
+// Copies what the voice still plays within `seconds` out of the caller's memory, and lets go of that memory.
+void detach(device_voice& v, double seconds) {
+    if (!v.reader) return;
+    std::vector<int16_t> kept(v.chunk.begin() + static_cast<std::ptrdiff_t>(std::min(v.at, v.chunk.size())), v.chunk.end());
+    std::vector<int16_t> more;
+    int rate = 0;
+    auto most = [&v, seconds] { return static_cast<std::size_t>(seconds * v.rate) + 1; };
+    while ((v.rate == 0 || kept.size() < most()) && v.reader->next(more, rate)) {
+        if (v.rate == 0) v.rate = rate;
+        if (rate != v.rate) break;
+        kept.insert(kept.end(), more.begin(), more.end());
+    }
+    if (v.rate > 0 && kept.size() > most()) kept.resize(most());
+    v.chunk = std::move(kept);
+    v.at = 0;
+    v.reader.reset();
+    v.blocks = nullptr;
+    v.bytes = 0;
+}
+
+void add_command(device_command::kind_t kind, steady::time_point asked, std::shared_ptr<device_voice> voice = {}) {
+    // A device that has not called for a long while leaves old orders behind: the newest ones count.
+    constexpr std::size_t most_commands = 1024;
+    if (drv.commands.size() > most_commands)
+        drv.commands.erase(drv.commands.begin(), drv.commands.begin() + most_commands / 2);
+    drv.commands.push_back({kind, asked, false, 0, std::move(voice)});
+}
+
+// Every voice playing or waiting to start lets go of the caller's memory; what each still plays before the
+// stop takes its place is kept.
+void stop_device_voices(steady::time_point asked) {
+    const double keep = std::chrono::duration<double>(drv.onset_delay).count() +
+                        2.0 * drv.device->buffer_frames() / device_rate();
+    if (drv.current) detach(*drv.current, keep);
+    for (device_command& c : drv.commands)
+        if (c.voice) detach(*c.voice, keep);
+    add_command(device_command::stop, asked);
+}
+
+void end_device_voice() {
+    drv.current.reset();
+    drv.info.playing = drv.info.paused = false;
+    write_status(0);
+    log_event(voice_event::ended, clock_us());
+}
+
+// The next sample into the resampler; false when the voice is at another rate than the resampler's and
+// must wait until the resampler has taken what it holds.
+bool make_input(float& out) {
+    const uint64_t frame = frame_of_next_input();
+    while (!drv.commands.empty() && drv.commands.front().placed && drv.commands.front().frame <= frame) {
+        device_command c = std::move(drv.commands.front());
+        drv.commands.pop_front();
+        switch (c.kind) {
+            case device_command::start:
+            case device_command::stop:
+                drv.current = std::move(c.voice);
+                drv.halted = false;
+                break;
+            case device_command::pause:
+                drv.halted = drv.current != nullptr;
+                break;
+            case device_command::resume:
+                drv.halted = false;
+                break;
+        }
+    }
+    if (drv.halted) {
+        out = drv.level;  // the card halts and its output stays where it was
+        return true;
+    }
+    device_voice* v = drv.current.get();
+    while (v && v->at >= v->chunk.size()) {
+        std::vector<int16_t> next;
+        int rate = 0;
+        if (!v->reader) {  // a stopped voice has played out what it kept
+            drv.current.reset();
+            v = nullptr;
+        } else if (!v->reader->next(next, rate)) {
+            end_device_voice();
+            v = nullptr;
+        } else {
+            v->chunk = std::move(next);
+            v->at = 0;
+            v->rate = rate;
+        }
+    }
+    if (!v) {
+        out = drv.level = 0;
+        return true;
+    }
+    if (v->rate != drv.rs->input_rate()) {
+        drv.next_rate = v->rate;
+        return false;
+    }
+    if (!v->started) {
+        v->started = true;
+        const double ms = std::chrono::duration<double, std::milli>(drv.timeline.time_of(frame) - v->asked).count();
+        ++drv.timing.voices;
+        drv.latency_sum_ms += ms;
+        drv.timing.latency_max_ms = std::max(drv.timing.latency_max_ms, ms);
+        drv.timing.latency_mean_ms = drv.latency_sum_ms / static_cast<double>(drv.timing.voices);
+    }
+    out = drv.level = static_cast<float>(v->chunk[v->at++]) * (1.0f / 32768);
+    ++drv.info.position;
+    return true;
+}
+
+void render(int16_t* out, int frames) {
+    if (drv.rs_out.size() < static_cast<std::size_t>(frames)) drv.rs_out.resize(static_cast<std::size_t>(frames));
+    std::vector<float>& in = drv.rs_in;
+    std::size_t made = 0;
+    const auto total = static_cast<std::size_t>(frames);
+    for (int rounds = 0; made < total && rounds < 64; ++rounds) {
+        // Only what the rest needs, so that what is made ahead of the device stays short.
+        const std::size_t want = ((total - made) * static_cast<std::size_t>(drv.rs->input_rate()) +
+                                  static_cast<std::size_t>(device_rate()) - 1) / static_cast<std::size_t>(device_rate());
+        float x = 0;
+        while (in.size() < want && drv.next_rate == 0 && make_input(x)) {
+            in.push_back(x);
+            ++drv.inputs_made;
+        }
+        if (in.empty() && drv.next_rate != 0) {  // the last of the old rate is in: change over
+            drv.frame_anchor = frame_of_next_input();
+            drv.input_anchor = drv.inputs_made;
+            drv.rs->set_input_rate(drv.next_rate);
+            drv.next_rate = 0;
+            continue;
+        }
+        const resampler::result r = drv.rs->process(in, std::span<float>(drv.rs_out.data() + made, total - made));
+        in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(r.used));
+        made += r.made;
+    }
+    std::fill(drv.rs_out.begin() + static_cast<std::ptrdiff_t>(made), drv.rs_out.begin() + frames, 0.0f);
+    for (std::size_t i = 0; i < total; ++i)
+        out[i] = static_cast<int16_t>(std::lround(std::clamp(drv.rs_out[i] * 32768.0f, -32768.0f, 32767.0f)));
+}
+
 void device_fill(int16_t* out, int frames) {
-    const steady::time_point start = steady::now();
+    if (!drv.rs) {  // opened, not yet set up
+        std::fill(out, out + frames, int16_t{0});
+        return;
+    }
+    const steady::time_point start = steady_now();
     if (drv.had_callback) {
         const double gap = std::chrono::duration<double, std::milli>(start - drv.last_callback).count();
         drv.timing.callback_gap_max_ms = std::max(drv.timing.callback_gap_max_ms, gap);
@@ -145,13 +382,24 @@ void device_fill(int16_t* out, int frames) {
     drv.had_callback = true;
     drv.last_callback = start;
     ++drv.timing.callbacks;
-    fill_from(out, frames, 0);
-    drv.timing.callback_work_max_ms = std::max(drv.timing.callback_work_max_ms, ms_since(start));
+    drv.timeline.heard_call(start, drv.frames_done, device_rate());
+    for (device_command& c : drv.commands) {
+        if (c.placed) continue;
+        c.placed = true;
+        c.frame = drv.timeline.frame_at(c.asked + drv.onset_delay, drv.frames_done);
+    }
+    render(out, frames);
+    drv.frames_done += static_cast<uint64_t>(frames);
+    drv.timing.callback_work_max_ms =
+        std::max(drv.timing.callback_work_max_ms, std::chrono::duration<double, std::milli>(steady_now() - start).count());
 }
 
 void close_device() {
     // The device's thread is gone once the device is destroyed; nothing reads the voice after that.
     drv.device.reset();
+    drv.commands.clear();
+    drv.current.reset();
+    drv.rs.reset();
     drv.silent_open = false;
     drop_voice();
     drv.info.open = false;
@@ -192,13 +440,21 @@ int16_t voice_init() {
             }
             [[fallthrough]];
         case VoiceDevice::host:
-            drv.device = open_sdl_audio(device_fill);
+            drv.device = opener ? opener(device_fill) : open_sdl_audio(device_fill);
             if (!drv.device) return no_card;
             break;
     }
+    device_lock hold;
     drv.info.open = true;
-    drv.info.device_rate = device_rate();
+    drv.info.device_rate = drv.device ? drv.device->rate() : silent_rate;
     drv.info.device_buffer = drv.device ? drv.device->buffer_frames() : silent_buffer;
+    if (drv.device) {
+        drv.rs = std::make_unique<resampler>(voice_rate_of(166), drv.info.device_rate);
+        // Every start and stop waits a buffer and the resampler's look-ahead, so it can go to its sample.
+        const double delay_s = static_cast<double>(drv.info.device_buffer) / drv.info.device_rate +
+                               static_cast<double>(drv.rs->delay()) / drv.rs->input_rate() + 0.0003;
+        drv.onset_delay = std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(delay_s));
+    }
     return 0;
 }
 
@@ -212,7 +468,26 @@ void voice_status_word(std::atomic<uint16_t>* word) {
 void voice_output(const uint8_t* blocks, std::size_t bytes) {
     if (!is_open()) return;
     const uint64_t fingerprint = voice_fingerprint(blocks, bytes);
+    const steady::time_point asked = steady_now();
+    std::shared_ptr<device_voice> v;
+    if (drv.device) {  // made before the lock: the device's thread waits only for the hand-over
+        v = std::make_shared<device_voice>();
+        v->blocks = blocks;
+        v->bytes = blocks ? bytes : 0;
+        v->reader.emplace(std::span<const uint8_t>(v->blocks, v->bytes), 0);
+        v->asked = asked;
+    }
     device_lock hold;
+    if (drv.device) {
+        stop_device_voices(asked);
+        add_command(device_command::start, asked, std::move(v));
+        drv.info.playing = true;
+        drv.info.paused = false;
+        drv.info.position = 0;
+        write_status(0xFFFF);
+        log_event(voice_event::started, clock_us(), fingerprint);
+        return;
+    }
     drop_voice();
     drv.blocks = blocks;
     drv.bytes = blocks ? bytes : 0;
@@ -221,16 +496,19 @@ void voice_output(const uint8_t* blocks, std::size_t bytes) {
     drv.pos = drv.step = 0;
     drv.info.playing = true;
     drv.info.position = 0;
-    drv.first_pending = true;
-    drv.output_at = steady::now();
     write_status(0xFFFF);
     log_event(voice_event::started, clock_us(), fingerprint);
 }
 
 void voice_stop() {
     if (!is_open()) return;
+    const steady::time_point asked = steady_now();
     device_lock hold;
     if (drv.info.playing) log_event(voice_event::stopped, clock_us());
+    if (drv.device) {
+        stop_device_voices(asked);
+        drv.info.playing = drv.info.paused = false;
+    }
     drop_voice();
     write_status(0);
 }
@@ -242,30 +520,46 @@ void voice_uninstall() {
 
 int16_t voice_pause() {
     if (!is_open()) return 1;
+    const steady::time_point asked = steady_now();
     device_lock hold;
     if (!drv.info.playing || drv.info.paused) return 1;
     drv.info.paused = true;
+    if (drv.device) add_command(device_command::pause, asked);
     log_event(voice_event::paused, clock_us());
     return 0;
 }
 
 int16_t voice_resume() {
     if (!is_open()) return 1;
+    const steady::time_point asked = steady_now();
     device_lock hold;
     if (!drv.info.playing || !drv.info.paused) return 1;
     drv.info.paused = false;
+    if (drv.device) add_command(device_command::resume, asked);
     log_event(voice_event::resumed, clock_us());
     return 0;
 }
 
+namespace {
+bool overlaps(const void* memory, std::size_t bytes, const uint8_t* blocks, std::size_t used) {
+    if (!blocks || !memory) return false;
+    // Compared as addresses: the two ranges need not lie in one object.
+    const auto b = reinterpret_cast<uintptr_t>(memory), e = b + bytes;
+    const auto vb = reinterpret_cast<uintptr_t>(blocks), ve = vb + std::max<std::size_t>(used, 1);
+    return b < ve && vb < e;
+}
+}  // namespace
+
 bool voice_reads(const void* memory, std::size_t bytes) {
     device_lock hold;
-    if (!drv.info.playing || !drv.blocks || !memory) return false;
-    const auto* begin = static_cast<const uint8_t*>(memory);
-    // Compared as addresses: the two ranges need not lie in one object.
-    const auto b = reinterpret_cast<uintptr_t>(begin), e = b + bytes;
-    const auto vb = reinterpret_cast<uintptr_t>(drv.blocks), ve = vb + std::max<std::size_t>(drv.bytes, 1);
-    return b < ve && vb < e;
+    if (drv.device) {
+        if (drv.current && drv.current->reader && overlaps(memory, bytes, drv.current->blocks, drv.current->bytes))
+            return true;
+        for (const device_command& c : drv.commands)
+            if (c.voice && c.voice->reader && overlaps(memory, bytes, c.voice->blocks, c.voice->bytes)) return true;
+        return false;
+    }
+    return drv.info.playing && overlaps(memory, bytes, drv.blocks, drv.bytes);
 }
 
 voice_info voice_state() {
@@ -305,5 +599,8 @@ void voice_clock_advanced(uint64_t now) {
 }
 
 void voice_shutdown() { close_device(); }
+
+void set_audio_opener(AudioOpener o) { opener = o; }
+void set_voice_clock(SteadyNow n) { now_fn = n; }
 
 }  // namespace platform

@@ -55,6 +55,7 @@ struct voice_timing {
     double callback_gap_max_ms = 0;   // longest time between two calls for more
     double callback_work_max_ms = 0;  // longest time spent filling one buffer
     uint64_t late_callbacks = 0;      // calls that came later than a buffer's length after the previous
+    double lock_held_max_ms = 0;      // longest time the game kept the device waiting on its lock
 };
 voice_timing voice_timing_stats();
 

@@ -17,7 +17,66 @@ uint32_t le(const uint8_t* p, int bytes) {
     return v;
 }
 
+// The card's step tables, one row per level: the size of a move for each code's magnitude. Past the first
+// row a move is the middle of its interval ((2m + 1) half steps), so the codes cover the range evenly.
+constexpr uint8_t steps4[4][8] = {
+    {0, 1, 2, 3, 4, 5, 6, 7}, {1, 3, 5, 7, 9, 11, 13, 15}, {2, 6, 10, 14, 18, 22, 26, 30}, {4, 12, 20, 28, 36, 44, 52, 60}};
+constexpr uint8_t steps3[5][4] = {{0, 1, 2, 3}, {1, 3, 5, 7}, {2, 6, 10, 14}, {4, 12, 20, 28}, {5, 15, 25, 35}};
+constexpr uint8_t steps2[6][2] = {{0, 1}, {1, 3}, {2, 6}, {4, 12}, {8, 24}, {16, 48}};
+
+int16_t from_u8(uint8_t v) { return static_cast<int16_t>((v - 128) * 256); }
+
 }  // namespace
+
+uint8_t adpcm_code(adpcm_state& s, int bits, unsigned code) {
+    const unsigned magnitude = code & ((1u << (bits - 1)) - 1);
+    const bool negative = (code >> (bits - 1)) & 1;
+    int move = 0, top = 0;
+    bool wider = false;
+    switch (bits) {
+        case 4:
+            top = 3;
+            move = steps4[std::min(s.level, top)][magnitude];
+            wider = magnitude >= 5;
+            break;
+        case 3:
+            top = 4;
+            move = steps3[std::min(s.level, top)][magnitude];
+            wider = magnitude == 3;
+            break;
+        default:
+            top = 5;
+            move = steps2[std::min(s.level, top)][magnitude & 1];
+            wider = magnitude == 1;
+            break;
+    }
+    s.reference = static_cast<uint8_t>(std::clamp(s.reference + (negative ? -move : move), 0, 255));
+    if (wider && s.level < top)
+        ++s.level;
+    else if (magnitude == 0 && s.level > 0)
+        --s.level;
+    return s.reference;
+}
+
+void adpcm_unpack(std::span<const uint8_t> bytes, int pack, adpcm_state& s, std::vector<int16_t>& out) {
+    out.reserve(out.size() + bytes.size() * static_cast<std::size_t>(adpcm_codes_per_byte(pack)));
+    for (uint8_t b : bytes) {
+        switch (pack) {
+            case voice_pack_4bit:
+                out.push_back(from_u8(adpcm_code(s, 4, b >> 4)));
+                out.push_back(from_u8(adpcm_code(s, 4, b & 15u)));
+                break;
+            case voice_pack_3bit:
+                out.push_back(from_u8(adpcm_code(s, 3, b >> 5)));
+                out.push_back(from_u8(adpcm_code(s, 3, (b >> 2) & 7u)));
+                out.push_back(from_u8(adpcm_code(s, 3, (b & 3u) << 1)));
+                break;
+            default:
+                for (int shift = 6; shift >= 0; shift -= 2) out.push_back(from_u8(adpcm_code(s, 2, (b >> shift) & 3u)));
+                break;
+        }
+    }
+}
 
 voice_reader::voice_reader(std::span<const uint8_t> image, std::size_t start, int endless_loop_plays)
     : image_(image), at_(start), endless_plays_(std::max(0, endless_loop_plays)) {}
@@ -38,6 +97,22 @@ void voice_reader::to_mono(const uint8_t* data, std::size_t bytes, const format&
         }
         out[i] = static_cast<int16_t>(sum / f.channels);
     }
+}
+
+void voice_reader::decode(const uint8_t* data, std::size_t bytes, const format& f, bool first, std::vector<int16_t>& out) {
+    if (f.pack == voice_pack_8bit) {
+        to_mono(data, bytes, f, out);
+        return;
+    }
+    out.clear();
+    if (first) {
+        if (bytes == 0) return;
+        adpcm_ = {data[0], 0};
+        out.push_back(from_u8(data[0]));  // the reference is the sound's first sample
+        ++data;
+        --bytes;
+    }
+    adpcm_unpack(std::span<const uint8_t>(data, bytes), f.pack, adpcm_, out);
 }
 
 bool voice_reader::next(std::vector<int16_t>& samples, int& rate) {
@@ -68,18 +143,18 @@ bool voice_reader::next(std::vector<int16_t>& samples, int& rate) {
             case voice_sound_data: {
                 if (held < 2) break;
                 format f;
-                int pack = body[1];
                 if (extended_) {
                     f = extended_format_;
-                    pack = extended_format_.known ? 0 : -1;
                     extended_ = false;
                 } else {
                     f.rate = voice_rate_of(body[0]);
+                    f.pack = body[1];
+                    f.known = f.pack <= voice_pack_2bit;
                 }
-                f.known = pack == 0 && f.rate > 0 && f.rate <= max_rate;
+                f.known = f.known && f.rate > 0 && f.rate <= max_rate;
                 format_ = f;
                 if (f.known) {
-                    to_mono(body + 2, held - 2, f, samples);
+                    decode(body + 2, held - 2, f, true, samples);
                     rate = f.rate;
                     gave = true;
                 } else {
@@ -89,7 +164,7 @@ bool voice_reader::next(std::vector<int16_t>& samples, int& rate) {
             }
             case voice_continuation:
                 if (format_.known) {
-                    to_mono(body, held, format_, samples);
+                    decode(body, held, format_, false, samples);
                     rate = format_.rate;
                     gave = true;
                 } else {
@@ -133,7 +208,9 @@ bool voice_reader::next(std::vector<int16_t>& samples, int& rate) {
                     extended_format_.channels = channels;
                     extended_format_.rate =
                         static_cast<int>(256000000u / (65536u - tc) / static_cast<unsigned>(channels));
-                    extended_format_.known = body[2] == 0;
+                    extended_format_.pack = body[2];
+                    // Packed codes come in one stream: stereo is plain 8-bit only.
+                    extended_format_.known = body[2] == voice_pack_8bit || (body[2] <= voice_pack_2bit && channels == 1);
                     extended_ = true;
                 }
                 break;

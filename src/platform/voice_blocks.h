@@ -24,8 +24,23 @@ struct voice_sound {
     bool truncated = false;        // the data ended inside a block: what it held is in samples
     int whole_blocks = 0;          // blocks read whole before the end (0 with a cut first block: damaged)
     bool capped = false;           // an endless loop or max_samples cut the sound short
-    int skipped_blocks = 0;        // sound in a packing this decoder does not know (ADPCM and others)
+    int skipped_blocks = 0;        // sound in a packing this decoder does not know
 };
+
+// The card's packed sound: each code moves a reference byte by a step that widens after a large code and
+// narrows after a zero one. Packings as the sound block names them: 1 four-bit codes, two to a byte;
+// 2 three codes to a byte (3, 3 and 2 bits, the last two the top bits of a three-bit code); 3 four two-bit
+// codes. The first block of a sound starts with the reference byte; continuation blocks carry on from there.
+constexpr int voice_pack_8bit = 0, voice_pack_4bit = 1, voice_pack_3bit = 2, voice_pack_2bit = 3;
+struct adpcm_state {
+    uint8_t reference = 128;
+    int level = 0;  // the step's row in the card's table
+};
+// One code of `bits` (4, 3 or 2) bits, sign in the top bit: moves and returns the reference.
+uint8_t adpcm_code(adpcm_state& s, int bits, unsigned code);
+// Every code in `bytes` of packing `pack`, appended to `out` as signed 16-bit samples.
+void adpcm_unpack(std::span<const uint8_t> bytes, int pack, adpcm_state& s, std::vector<int16_t>& out);
+constexpr int adpcm_codes_per_byte(int pack) { return pack == voice_pack_4bit ? 2 : pack == voice_pack_3bit ? 3 : 4; }
 
 // Walks the data blocks one at a time as they play, the way the card's driver reads them from memory: each
 // call gives the next stretch of sound at its own rate. Endless loops run for ever unless limited; a walk
@@ -50,8 +65,11 @@ private:
         int rate = 0;
         int bits = 8;  // 8: unsigned bytes, 16: signed little-endian words
         int channels = 1;
+        int pack = voice_pack_8bit;
     };
     void to_mono(const uint8_t* data, std::size_t bytes, const format& f, std::vector<int16_t>& out) const;
+    // A sound block's samples: packed ones start from their reference byte when `first`.
+    void decode(const uint8_t* data, std::size_t bytes, const format& f, bool first, std::vector<int16_t>& out);
 
     std::span<const uint8_t> image_;
     std::size_t at_;
@@ -59,6 +77,7 @@ private:
     format format_;
     bool extended_ = false;  // a type-8 block waits for the type-1 block it describes
     format extended_format_;
+    adpcm_state adpcm_;
     std::size_t loop_start_ = 0;
     long loop_left_ = 0;
     bool loop_endless_ = false;

@@ -1,11 +1,19 @@
 // Creative Voice data blocks to PCM: each block type, loops, rates, and damaged files read safely.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/voice_blocks.h"
+#include "test_support.h"
 
 namespace {
 
@@ -115,15 +123,95 @@ TEST(VoiceBlocks, ExtendedAndNewFormatBlocksMixToMono) {
 TEST(VoiceBlocks, PackingsItCannotDecodeAreSkippedWithTheirContinuations) {
     Bytes adpcm = {0x40, 0x1F, 0, 0, 4, 1, 1, 0, 0, 0, 0, 0, 1, 2, 3};
     auto v = decode(Voc()
-                        .block(1, {131, 1, 5, 6, 7})  // 4-bit ADPCM
+                        .block(1, {131, 4, 5, 6, 7})  // a packing the card does not have
                         .block(2, {8, 9})
-                        .block(9, adpcm)
+                        .block(9, adpcm)               // packed codes in the new block kind
                         .sound(131, {129})
                         .end()
                         .b);
     EXPECT_EQ(v.skipped_blocks, 3);
     EXPECT_EQ(v.samples, s16({256}));
     EXPECT_EQ(v.rate, 8000);
+}
+
+// ----- the card's packed codes ---------------------------------------------------------------------------
+
+int run(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return status == -1 || !WIFEXITED(status) ? -1 : WEXITSTATUS(status);
+}
+
+Bytes read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+TEST(VoiceBlocks, PackedCodesFollowTheCardsStepTables) {
+    // 4-bit after the reference byte: +7 widens the step up to the fourth row, a zero narrows it again but
+    // still moves by half a step, -7 (0xF) moves down.
+    auto four = decode(Voc().block(1, {166, 1, 100, 0x77, 0x77, 0x00, 0xF0}).end().b);
+    EXPECT_EQ(four.rate, 11111);
+    EXPECT_EQ(four.samples, s16({-28 * 256, -21 * 256, -6 * 256, 24 * 256, 84 * 256, 88 * 256, 90 * 256, 75 * 256, 77 * 256}));
+    // 2.6-bit: the last code of a byte is the top two bits of a three-bit one; 2-bit codes start at one.
+    auto three = decode(Voc().block(1, {166, 2, 128, 0x6E}).end().b);  // 011 011 10
+    EXPECT_EQ(three.samples, s16({0, 3 * 256, 10 * 256, 8 * 256}));
+    // The continuation block carries on from the step the sound block left.
+    auto two = decode(Voc().block(1, {166, 3, 128, 0x55}).block(2, {0x0F}).end().b);  // 01 01 01 01, 00 00 11 11
+    EXPECT_EQ(two.samples, s16({0, 256, 4 * 256, 10 * 256, 22 * 256, 30 * 256, 34 * 256, 28 * 256, 16 * 256}));
+}
+
+// The tool's packed files and runs of random codes (which reach every step and both ends of the range),
+// each decoded to within one step of sox, whose decoder follows the card's tables.
+TEST(VoiceBlocks, PackedFilesDecodeAsSoxDoes) {
+    if (run("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
+    zm_test::TempDir dir;
+    Bytes tone;
+    for (int i = 0; i < 3000; ++i) {
+        const double swell = std::sin(3.14159 * i / 3000.0);
+        tone.push_back(static_cast<uint8_t>(std::lround(128 + 120 * swell * std::sin(i * 0.21 + 0.002 * i * i / 30.0))));
+    }
+    dir.write("tone.voc", Voc().sound(166, tone).end().b);
+    uint32_t seed = 7;
+    auto random_bytes = [&seed](std::size_t n) {
+        Bytes b(n);
+        for (uint8_t& v : b) v = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+        return b;
+    };
+    for (int pack = 1; pack <= 3; ++pack) {
+        const int bits[] = {0, 4, 3, 2};
+        const std::string packed = dir / ("packed" + std::to_string(pack) + ".voc");
+        ASSERT_EQ(run("'" ZM_ASSETS_EXE "' pack '" + (dir / "tone.voc") + "' '" + packed + "' --bits " +
+                      std::to_string(bits[pack]) + " --block 200"),
+                  0);
+        Bytes codes = {166, static_cast<uint8_t>(pack), 128};
+        Bytes more = random_bytes(400);
+        codes.insert(codes.end(), more.begin(), more.end());
+        const std::string noise = dir.write("noise" + std::to_string(pack) + ".voc",
+                                            Voc().block(1, codes).block(2, random_bytes(300)).end().b);
+        for (const std::string& file : {packed, noise}) {
+            SCOPED_TRACE(file);
+            ASSERT_EQ(run("sox '" + file + "' -t s16 '" + file + ".raw'"), 0);
+            const Bytes raw = read_file(file + ".raw");
+            const auto ours = decode(read_file(file));
+            ASSERT_EQ(ours.samples.size(), raw.size() / 2);
+            int worst = 0;
+            for (std::size_t i = 0; i < ours.samples.size(); ++i) {
+                const int theirs = static_cast<int16_t>(raw[2 * i] | raw[2 * i + 1] << 8);
+                worst = std::max(worst, std::abs(theirs - ours.samples[i]));
+            }
+            EXPECT_LE(worst, 256);
+        }
+        // What the tool packed still sounds like the tone.
+        const auto back = decode(read_file(packed));
+        ASSERT_GE(back.samples.size(), tone.size());
+        double error = 0, power = 0;
+        for (std::size_t i = 0; i < tone.size(); ++i) {
+            const double want = (tone[i] - 128) * 256.0;
+            error += (back.samples[i] - want) * (back.samples[i] - want);
+            power += want * want;
+        }
+        EXPECT_GT(10 * std::log10(power / error), 3.0 * bits[pack]) << "dB signal to error";
+    }
 }
 
 // ----- damaged files ------------------------------------------------------------------------------------

@@ -15,6 +15,9 @@ void build_intro_and_sounds(const std::string& dir);
 int export_fli(const std::string& file, const std::string& dir);
 // DIR/NAME.wav at the voice's own rate. 0, or one line on standard error and non-zero.
 int export_voc(const std::string& file, const std::string& dir);
+// OUT: the sound of IN (a Creative Voice file or a PCM WAV, mixed to mono) as a Creative Voice file in
+// packing `bits` (8, 4, 3 or 2) cut into blocks of at most `block_bytes`. 0, or one line on standard error.
+int pack_voice(const std::string& in, const std::string& out, int bits, std::size_t block_bytes);
 
 namespace intro {
 
@@ -23,6 +26,13 @@ constexpr uint8_t effect_time_constant = 166;  // 1000000 / (256 - 166) = 11111 
 
 // A whole file: the 26-byte header, one sound block of 8-bit unsigned mono samples, the terminator.
 std::vector<uint8_t> make_voc(const std::vector<uint8_t>& samples, uint8_t time_constant);
+// The same with `data` in packing `pack` (0 plain bytes; 1, 2, 3 the card's packed codes after their reference
+// byte), cut into a sound block and continuation blocks of at most `block_bytes` (0: as few as fit).
+std::vector<uint8_t> make_voc(const std::vector<uint8_t>& data, uint8_t time_constant, int pack, std::size_t block_bytes);
+
+// Packs 8-bit unsigned samples into the card's codes: the reference byte, then each code chosen to bring the
+// card's reference nearest the next sample.
+std::vector<uint8_t> pack_samples(const std::vector<uint8_t>& samples, int pack);
 
 // The sounds, as 8-bit unsigned samples at 1000000 / (256 - effect_time_constant) per second.
 std::vector<uint8_t> synth_shot();

@@ -178,23 +178,38 @@ std::vector<uint8_t> synth_jingle() {
 }
 
 std::vector<uint8_t> make_voc(const std::vector<uint8_t>& samples, uint8_t time_constant) {
+    return make_voc(samples, time_constant, 0, 0);
+}
+
+std::vector<uint8_t> make_voc(const std::vector<uint8_t>& data, uint8_t time_constant, int pack, std::size_t block_bytes) {
     static const char magic[] = "Creative Voice File\x1A";
     std::vector<uint8_t> out(magic, magic + 20);
     auto put16 = [&out](uint16_t v) {
         out.push_back(static_cast<uint8_t>(v));
         out.push_back(static_cast<uint8_t>(v >> 8));
     };
+    auto block = [&out](uint8_t type, std::size_t length) {
+        out.push_back(type);
+        out.push_back(static_cast<uint8_t>(length));
+        out.push_back(static_cast<uint8_t>(length >> 8));
+        out.push_back(static_cast<uint8_t>(length >> 16));
+    };
     put16(26);      // where the first block starts
     put16(0x010A);  // version 1.10
     put16(static_cast<uint16_t>(~0x010A + 0x1234));  // check word 1129h
-    const std::size_t length = samples.size() + 2;
-    out.push_back(1);  // sound data
-    out.push_back(static_cast<uint8_t>(length));
-    out.push_back(static_cast<uint8_t>(length >> 8));
-    out.push_back(static_cast<uint8_t>(length >> 16));
+    constexpr std::size_t largest = 0xFFFFFF - 2;     // a block's length has three bytes
+    const std::size_t per_block = block_bytes == 0 ? largest : std::min(block_bytes, largest);
+    std::size_t at = std::min(data.size(), per_block);
+    block(1, at + 2);  // sound data
     out.push_back(time_constant);
-    out.push_back(0);  // 8-bit unsigned
-    out.insert(out.end(), samples.begin(), samples.end());
+    out.push_back(static_cast<uint8_t>(pack));
+    out.insert(out.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(at));
+    while (at < data.size()) {
+        const std::size_t n = std::min(data.size() - at, per_block);
+        block(2, n);  // continuation
+        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+    }
     out.push_back(0);  // terminator
     return out;
 }

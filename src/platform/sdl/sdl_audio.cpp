@@ -8,7 +8,7 @@ namespace platform {
 namespace {
 
 constexpr int wanted_rate = 44100;
-constexpr int wanted_buffer = 512;  // about 12 ms at 44.1 kHz
+constexpr int wanted_buffer = 256;  // about 6 ms at 44.1 kHz: a sound waits this long and a little more
 
 class SdlAudio final : public AudioDevice {
 public:

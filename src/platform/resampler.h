@@ -1,0 +1,37 @@
+// The voice's samples to the device's rate through a windowed-sinc resampler: flat to 4.5 kHz from an
+// 11 kHz voice, with its images far below hearing.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace platform {
+
+class resampler {
+public:
+    resampler(int in_rate, int out_rate);
+    ~resampler();
+    resampler(const resampler&) = delete;
+    resampler& operator=(const resampler&) = delete;
+
+    // A new input rate; what the filter holds plays on.
+    void set_input_rate(int in_rate);
+    int input_rate() const { return in_rate_; }
+    int output_rate() const { return out_rate_; }
+    // Input samples in the filter between a sample going in and its centre coming out.
+    int delay() const;
+
+    struct result {
+        std::size_t used = 0;  // input samples taken
+        std::size_t made = 0;  // output samples written
+    };
+    // Takes input while there is room for what it makes.
+    result process(std::span<const float> in, std::span<float> out);
+
+private:
+    struct impl;
+    impl* p_;
+    int in_rate_, out_rate_;
+};
+
+}  // namespace platform

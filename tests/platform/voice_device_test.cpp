@@ -1,0 +1,182 @@
+// The real device's path, on a stand-in device whose calls the test makes at times it chooses: the
+// resampler's response, a pause that holds the level, and sounds spaced as the frames that played them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/backends.h"
+#include "platform/platform.h"
+#include "platform/resampler.h"
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+constexpr double pi = 3.141592653589793;
+
+// A sine through the resampler: its gain in dB, and everything else in the output (images, noise) in dB
+// under the tone. The middle half is measured, clear of the start.
+void response(int in_rate, int out_rate, double hz, double& gain_db, double& rest_db) {
+    platform::resampler rs(in_rate, out_rate);
+    std::vector<float> in(static_cast<std::size_t>(in_rate / 2)), out(in.size() * out_rate / in_rate + 64);
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = 0.5f * static_cast<float>(std::sin(2 * pi * hz * i / in_rate));
+    const auto r = rs.process(in, out);
+    out.resize(r.made);
+    const std::size_t a = out.size() / 4, b = out.size() * 3 / 4;
+    double c = 0, s = 0;
+    for (std::size_t i = a; i < b; ++i) {
+        c += out[i] * std::cos(2 * pi * hz * i / out_rate);
+        s += out[i] * std::sin(2 * pi * hz * i / out_rate);
+    }
+    c *= 2.0 / static_cast<double>(b - a);
+    s *= 2.0 / static_cast<double>(b - a);
+    double rest = 0;
+    for (std::size_t i = a; i < b; ++i) {
+        const double e = out[i] - c * std::cos(2 * pi * hz * i / out_rate) - s * std::sin(2 * pi * hz * i / out_rate);
+        rest += e * e;
+    }
+    const double amp = std::hypot(c, s);
+    gain_db = 20 * std::log10(amp / 0.5);
+    rest_db = 20 * std::log10(std::sqrt(2 * rest / static_cast<double>(b - a)) / amp);
+}
+
+TEST(VoiceDevice, TheResamplerIsFlatTo4500HzWithItsImagesFarDown) {
+    for (int out_rate : {44100, 48000}) {
+        for (double hz : {200.0, 1000.0, 2500.0, 3500.0, 4000.0, 4500.0}) {
+            double gain = 0, rest = 0;
+            response(11111, out_rate, hz, gain, rest);
+            EXPECT_NEAR(gain, 0.0, 0.5) << hz << " Hz to " << out_rate;
+            EXPECT_LT(rest, -50.0) << hz << " Hz to " << out_rate;
+        }
+    }
+}
+
+// ----- a stand-in device --------------------------------------------------------------------------------
+
+platform::AudioFill fill = nullptr;
+steady::time_point fake_now;
+
+class FakeDevice final : public platform::AudioDevice {
+public:
+    int rate() const override { return 44100; }
+    int buffer_frames() const override { return 441; }
+    void lock() override {}
+    void unlock() override {}
+};
+
+std::unique_ptr<platform::AudioDevice> open_fake(platform::AudioFill f) {
+    fill = f;
+    return std::make_unique<FakeDevice>();
+}
+
+// The data blocks of a voice at 11111 Hz: `samples` bytes of `level`.
+std::vector<uint8_t> blocks(std::size_t samples, uint8_t level) {
+    std::vector<uint8_t> b = {1};
+    for (int i = 0; i < 3; ++i) b.push_back(static_cast<uint8_t>((samples + 2) >> (8 * i)));
+    b.push_back(166);
+    b.push_back(0);
+    b.insert(b.end(), samples, level);
+    b.push_back(0);
+    return b;
+}
+
+class VoiceOnDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::set_audio_opener(open_fake);
+        platform::set_voice_clock([] { return fake_now; });
+        platform::set_voice_device(platform::VoiceDevice::host);
+        platform::voice_load_driver();
+        ASSERT_EQ(platform::voice_init(), 0);
+        start = fake_now = steady::time_point{} + std::chrono::hours(1);
+    }
+    void TearDown() override {
+        platform::voice_uninstall();
+        platform::set_voice_device(platform::VoiceDevice::automatic);
+        platform::set_audio_opener(nullptr);
+        platform::set_voice_clock(nullptr);
+    }
+    // The device's calls up to `until`, one every `period` (with `wobble`, a repeating lateness), each
+    // appending a buffer to `out`.
+    void play_until(steady::duration until, steady::duration period = std::chrono::milliseconds(10),
+                    steady::duration wobble = {}) {
+        while (calls * period < until) {
+            const auto late = wobble * ((calls * 7) % 5) / 4;
+            fake_now = start + calls * period + late;
+            std::vector<int16_t> buf(441);
+            fill(buf.data(), 441);
+            out.insert(out.end(), buf.begin(), buf.end());
+            ++calls;
+        }
+        fake_now = start + until;
+    }
+    steady::time_point start;
+    long calls = 0;
+    std::vector<int16_t> out;
+};
+
+TEST_F(VoiceOnDevice, APauseHoldsTheLevelAndTheVoiceGoesOnWhereItHalted) {
+    const auto voice = blocks(4000, 228);  // 360 ms at +100
+    using std::chrono::milliseconds;
+    play_until(milliseconds(5));
+    platform::voice_output(voice.data(), voice.size());
+    play_until(milliseconds(103));
+    ASSERT_EQ(platform::voice_pause(), 0);
+    play_until(milliseconds(300));
+    const uint64_t halted_at = platform::voice_state().position;
+    play_until(milliseconds(350));
+    EXPECT_EQ(platform::voice_state().position, halted_at);
+    ASSERT_EQ(platform::voice_resume(), 0);
+    play_until(milliseconds(800));
+    EXPECT_FALSE(platform::voice_state().playing);
+
+    // From the onset's settling to just before the end: level, with no step anywhere.
+    std::size_t first = 0;
+    while (first < out.size() && out[first] < 12800) ++first;
+    ASSERT_LT(first, out.size());
+    std::size_t last = first;
+    for (std::size_t i = first; i < out.size(); ++i)
+        if (out[i] > 12800) last = i;
+    for (std::size_t i = first + 100; i + 100 < last; ++i) ASSERT_NEAR(out[i], 25600, 300) << "at " << i;
+    // It played all of its 360 ms, and 247 ms halted besides.
+    EXPECT_NEAR(static_cast<double>(last - first) / 44.1, 360.0 + 247.0, 2.0);
+}
+
+TEST_F(VoiceOnDevice, SoundsKeepTheSpacingOfTheFramesThatPlayedThem) {
+    // Device calls on time, late by up to 2.5 ms, and a device whose clock runs 5% fast (its frames are
+    // then spaced by its own rate).
+    struct Case {
+        steady::duration period, wobble;
+    } cases[] = {{std::chrono::microseconds(10000), {}},
+                 {std::chrono::microseconds(10000), std::chrono::microseconds(2500)},
+                 {std::chrono::microseconds(9500), std::chrono::microseconds(1000)}};
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        calls = 0;
+        out.clear();
+        const auto shot = blocks(150, 228);  // 13.5 ms
+        const auto frame = std::chrono::nanoseconds(1000000000 / 35);
+        std::vector<uint64_t> asked;
+        for (int k = 0; k < 60; ++k) {
+            const auto at = std::chrono::milliseconds(3) + k * frame;
+            play_until(at, c.period, c.wobble);
+            platform::voice_output(shot.data(), shot.size());
+        }
+        play_until(std::chrono::milliseconds(1800), c.period, c.wobble);
+        std::vector<std::size_t> onsets;
+        for (std::size_t i = 1; i < out.size(); ++i)
+            if (out[i - 1] < 12800 && out[i] >= 12800) onsets.push_back(i);
+        ASSERT_EQ(onsets.size(), 60u);
+        const double frames_per_second = 441.0 / std::chrono::duration<double>(c.period).count();
+        for (std::size_t k = 20; k < onsets.size(); ++k) {  // once the device's rate is known
+            const double ms = 1000.0 * static_cast<double>(onsets[k] - onsets[k - 1]) / frames_per_second;
+            EXPECT_NEAR(ms, 1000.0 / 35, 1.0) << "shot " << k << " of case " << (&c - cases);
+        }
+        EXPECT_GE(platform::voice_timing_stats().latency_max_ms, 10.0);
+        EXPECT_LE(platform::voice_timing_stats().latency_max_ms, 14.0);
+    }
+}
+
+}  // namespace
