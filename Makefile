@@ -106,7 +106,7 @@ web-test-deps: web-deps
 	@$(MAKE) --no-print-directory install-packages WANTED="$(WEB_TEST_PACKAGES)"
 
 $(WEB_BUILD)/CMakeCache.txt: | web-deps
-	sh web/fetch-sources.sh $(WEB_BUILD)/sources libsdl2 zlib
+	sh web/fetch-sources.sh $(WEB_BUILD)/sources libsdl2 zlib speexdsp
 	$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DZM_WEB_SOURCES=$(abspath $(WEB_BUILD))/sources -DZM_NATIVE_BUILD=$(abspath $(BUILD)) \
 	  -DZM_WEB_OUT=$(abspath $(WEB_OUT))

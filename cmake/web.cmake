@@ -1,10 +1,10 @@
 # The browser build, configured with emcmake by `make web`:
-#   ZM_WEB_SOURCES   Debian's sources of SDL 2 and zlib, as web/fetch-sources.sh leaves them
+#   ZM_WEB_SOURCES   Debian's sources of SDL 2, zlib and speexdsp, as web/fetch-sources.sh leaves them
 #   ZM_NATIVE_BUILD  the native build, whose asset tool has made the game data and the pause banner
 #   ZM_WEB_OUT       the static folder to publish: index.html, zmarlo.js, zmarlo.wasm, zmarlo.data
 # Besides the page it builds the game for node (zmarlo-node): the headless backend on the real files, which
 # the tests run to check that the WebAssembly game plays frame for frame as the native one.
-set(ZM_WEB_SOURCES "" CACHE PATH "Debian's sources of SDL 2 and zlib")
+set(ZM_WEB_SOURCES "" CACHE PATH "Debian's sources of SDL 2, zlib and speexdsp")
 set(ZM_NATIVE_BUILD "" CACHE PATH "The native build with the game data")
 set(ZM_WEB_OUT "" CACHE PATH "The folder the page goes to")
 foreach(v ZM_WEB_SOURCES ZM_NATIVE_BUILD ZM_WEB_OUT)
@@ -28,6 +28,21 @@ target_include_directories(zm_zlib SYSTEM PUBLIC ${ZM_WEB_SOURCES}/zlib/src)
 target_compile_definitions(zm_zlib PRIVATE HAVE_UNISTD_H HAVE_STDARG_H)
 target_compile_options(zm_zlib PRIVATE -w)
 add_library(ZLIB::ZLIB ALIAS zm_zlib)
+
+# speexdsp: its resampler's one C file, with the type header its configure would write.
+set(speex ${ZM_WEB_SOURCES}/speexdsp/src)
+if(NOT EXISTS ${speex}/libspeexdsp/resample.c)
+  message(FATAL_ERROR "no speexdsp sources in ${speex}")
+endif()
+file(WRITE ${CMAKE_BINARY_DIR}/speexdsp/speexdsp_config_types.h
+  "#ifndef __SPEEX_TYPES_H__\n#define __SPEEX_TYPES_H__\n#include <stdint.h>\n"
+  "typedef int16_t spx_int16_t;\ntypedef uint16_t spx_uint16_t;\n"
+  "typedef int32_t spx_int32_t;\ntypedef uint32_t spx_uint32_t;\n#endif\n")
+add_library(zm_speexdsp STATIC ${speex}/libspeexdsp/resample.c)
+target_include_directories(zm_speexdsp SYSTEM PUBLIC ${speex}/include ${CMAKE_BINARY_DIR}/speexdsp)
+target_compile_definitions(zm_speexdsp PRIVATE FLOATING_POINT EXPORT=)
+target_compile_options(zm_speexdsp PRIVATE -w)
+add_library(PkgConfig::SPEEXDSP ALIAS zm_speexdsp)
 
 # SDL 2 with its browser backends (canvas, keyboard, Gamepad API, Web Audio), compiled as SDL's own
 # configuration for emscripten (SDL_config_emscripten.h) lays it out: the core, and for each subsystem its
