@@ -1,4 +1,5 @@
 # make deps   installs every Debian package the build, the game and the tests need
+#             (make test adds Xvfb, xdotool and xwininfo for the tests of the game in a window)
 # make        builds the game, the asset tool, the game data, the tests and the benchmarks into build/
 # make run    builds and starts the game in build/data
 # make test   builds and runs every test, then again under AddressSanitizer and UndefinedBehaviorSanitizer,
@@ -13,6 +14,8 @@
 PACKAGES := build-essential cmake pkg-config clang libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev \
             libbenchmark-dev imagemagick ffmpeg sox console-setup-linux libclang-rt-14-dev \
             dpkg-dev desktop-file-utils appstream
+# On top, for the tests: a virtual X display and a way to act on its windows from outside.
+TEST_PACKAGES := xvfb xdotool x11-utils
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 BUILD ?= build
@@ -21,17 +24,25 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test test-plain test-asan test-fuzz fuzz fuzz-build bench soak measure-cpu \
+.PHONY: all deps test-deps configure build run test test-plain test-asan test-fuzz fuzz fuzz-build bench soak measure-cpu \
         install package clean
 
 all: build
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
+# Installs what is missing of the packages named.
+define install_missing
+	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:" $$missing; \
 	  $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $$missing; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
+
+test-deps: deps
+	$(call install_missing,$(TEST_PACKAGES))
 
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -44,13 +55,13 @@ run: build
 
 test: test-plain test-asan test-fuzz
 
-test-plain: build
+test-plain: build test-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 $(ASAN_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZM_SANITIZE=ON -DZM_BENCH=OFF
 
-test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
+test-asan: test-deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 

@@ -95,6 +95,8 @@ public:
     void start_frame(int64_t frame);
     // At every poll: the timed events whose time has come (a timed tap is released at the next poll).
     void at_poll(uint64_t milliseconds);
+    // Timed events still to come (a tap's release included): only they reach the waits before play.
+    bool timed_left() const { return next_timed_ < timed_.size() || !timed_taps_.empty(); }
 
 private:
     void apply(const script_event& e, std::vector<platform::KeyCode>& taps);

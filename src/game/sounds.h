@@ -18,7 +18,7 @@ extern const std::string PATH;                                  // empty: the cu
 using dsound::TEMSSOUND;
 using PEMSSOUND = std::unique_ptr<TEMSSOUND>;
 
-extern std::array<PEMSSOUND, SOUNDTYPE_COUNT> SOUNDS;
+extern std::array<PEMSSOUND, SOUNDTYPE_COUNT>& SOUNDS;  // never destroyed (see state.cpp)
 
 // Plays a sample if it exists.
 inline void PLAYSOUND(SOUNDTYPE which) {

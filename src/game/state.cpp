@@ -39,7 +39,9 @@ vgakern::RGBLIST DAC{};
 
 const std::array<std::string, SOUNDTYPE_COUNT> SNDNAME = {"ghit.voc", "expl.voc", "fried.voc", "ric1.voc"};
 const std::string PATH;
-std::array<PEMSSOUND, SOUNDTYPE_COUNT> SOUNDS;
+// Never destroyed: CLEANUP on the exit chain frees the samples; a static destructor would free them through
+// the expanded memory manager and the voice driver, which may be gone by then.
+std::array<PEMSSOUND, SOUNDTYPE_COUNT>& SOUNDS = *new std::array<PEMSSOUND, SOUNDTYPE_COUNT>;
 
 namespace {
 

@@ -25,7 +25,8 @@ namespace platform {
 
 namespace {
 
-std::unique_ptr<System> backend;
+// Never destroyed: at exit, only shutdown() closes the window, never a static destructor.
+std::unique_ptr<System>& backend = *new std::unique_ptr<System>;
 std::array<uint8_t, page_bytes> page1{};
 std::array<uint8_t, 3 * dac_entries> dac_rgb{};
 uint8_t mode_byte = mode_text;
@@ -82,6 +83,8 @@ std::vector<std::function<void()>> exit_chain;
 bool halt_throws = false;
 bool quit_requested = false;
 bool in_halt = false;
+bool display_gone = false;
+std::function<bool()> input_pending;
 // The signal that asked the game to end (SIGINT, SIGTERM), taken up at the next poll; 0 for none.
 volatile std::sig_atomic_t signal_received = 0;
 
@@ -471,8 +474,23 @@ void idle() {
     sleep_until_us(now_us() + 1000);
 }
 
+void set_input_pending(std::function<bool()> pending) { input_pending = std::move(pending); }
+
+void wait_for_input() {
+    if (is_headless() && key_bytes.empty()) {
+        const bool scripted = poll_hook != nullptr;
+        if (!(input_pending ? input_pending() : scripted))
+            stop_with(2, scripted ? "zmarlo: the game waits for a key or a button, and the script has no more to give "
+                                    "(only its timed events, @MS, reach the waits before play)"
+                                  : "zmarlo: the game waits for a key or a button, and a headless run without a "
+                                    "script has none to give (--skip-intro leaves the text screens out)");
+    }
+    idle();
+}
+
 // ---------------------------------------------------------------------------------------------------------
 void System::read_game_port(int, GamePortStick& out) { out = {}; }
+void System::show_error(const std::string&) {}
 
 GamePortStick read_game_port(int stick) {
     GamePortStick out;
@@ -504,32 +522,51 @@ void run_exit_chain() {
 
 void set_halt_throws(bool throws) { halt_throws = throws; }
 
-void halt(int exit_code) {
-    in_halt = true;
-    run_exit_chain();
-    in_halt = false;
-    if (halt_throws) throw Halted{exit_code, {}};
-    std::fflush(stdout);
-    shutdown();
-    std::exit(exit_code);
-}
-
 namespace {
 
-[[noreturn]] void stop(int code, const std::string& line) {
-    in_halt = true;
-    run_exit_chain();
-    in_halt = false;
-    if (halt_throws) throw Halted{code, line};
+[[noreturn]] void end_process(int exit_code) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", line.c_str());
     shutdown();
-    std::exit(code);
+    // With the display gone, nothing may run that could still reach it (a library's own exit handlers).
+    if (display_gone) {
+        std::fflush(nullptr);
+        std::_Exit(exit_code);
+    }
+    std::exit(exit_code);
 }
 
 int warning_count = 0;
 
 }  // namespace
+
+void halt(int exit_code) {
+    in_halt = true;
+    run_exit_chain();
+    in_halt = false;
+    if (halt_throws) throw Halted{exit_code, {}};
+    end_process(exit_code);
+}
+
+void stop_with(int exit_code, const std::string& line) {
+    in_halt = true;
+    run_exit_chain();
+    in_halt = false;
+    const bool box = backend && !backend->headless() && !display_gone;
+    if (halt_throws) {
+        if (box) backend->show_error(line);
+        throw Halted{exit_code, line};
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    if (box) backend->show_error(line);
+    end_process(exit_code);
+}
+
+void display_lost(std::string_view why) {
+    display_gone = true;
+    stop_with(lost_display_exit, "zmarlo: lost the display: " + std::string(why));
+}
 
 std::string file_problem(std::string_view file, int code, std::string_view what_else) {
     // The folder as the player would look for it: the data folder, or the current one, made absolute.
@@ -566,14 +603,14 @@ void warn_file(std::string_view file, int code, std::string_view what_else) {
 int warnings_given() { return warning_count; }
 
 void runtime_error(int code) {
-    stop(code, code == 203 ? "zmarlo: out of memory (run-time error 203)"
+    stop_with(code, code == 203 ? "zmarlo: out of memory (run-time error 203)"
                            : "zmarlo: run-time error " + std::to_string(code));
 }
 
 void runtime_error(int code, std::string_view file) {
     std::string line = "zmarlo: " + file_problem(file, code) + " (run-time error " + std::to_string(code) + ")";
     if (code == dos::file_not_found || code == dos::path_not_found) line += "; --data DIR names the game's folder";
-    stop(code, line);
+    stop_with(code, line);
 }
 
 void out_of_memory() { runtime_error(203); }

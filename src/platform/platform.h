@@ -46,6 +46,9 @@ public:
     virtual bool headless() const = 0;
     // Stick 1 or 2 of the game port (see GamePortStick); none connected by default.
     virtual void read_game_port(int stick, GamePortStick& out);
+    // The line a stop wrote on standard error, once more where a player without a terminal sees it (a message
+    // box, waiting for its OK); nothing by default.
+    virtual void show_error(const std::string& line);
 };
 
 // How the picture fills the window: sharp 4:3 (whole multiples, then smoothed to its place) or whole
@@ -139,6 +142,13 @@ uint64_t milliseconds(); // monotonic, since start
 // Idle: every wait of the game polls through here. Pumps host events, delivers key bytes, sleeps ~1 ms.
 void idle();
 void poll();             // the same without sleeping
+// One step of a wait for a key or a button. A headless run has no player: when nothing is queued and its
+// script (see set_input_pending) has nothing more to give, the wait could never end, so the run ends here with
+// one line and exit code 2. In a window it is idle().
+void wait_for_input();
+// Whether scripted input may still come to a wait. Without it a headless run with a poll hook is taken to
+// have more to come (tests feed keys from theirs), one without a poll hook to have none.
+void set_input_pending(std::function<bool()> pending);
 // Sleeps, pumping host events, until the fine clock reads at least when; then polls.
 void sleep_until_fine_clock(uint32_t when);
 // Called at every poll after the host events, before the key bytes go to the decoder (scripted input).
@@ -235,6 +245,13 @@ void add_exit_handler(std::function<void()> handler);
 [[noreturn]] void runtime_error(int code);
 [[noreturn]] void runtime_error(int code, std::string_view file);
 [[noreturn]] void out_of_memory();               // runtime_error(203)
+// Chain first, then the line on stderr (and through the backend's show_error when there is a window), exit N.
+[[noreturn]] void stop_with(int exit_code, const std::string& line);
+// The display went away under the game: the chain (the display is not touched again), then
+// "zmarlo: lost the display: <why>" on stderr, exit code lost_display_exit. Safe from inside the display
+// library's own error handling: the process ends without returning to it.
+constexpr int lost_display_exit = 1;
+[[noreturn]] void display_lost(std::string_view why);
 // What is wrong with a game file, as one phrase: "zmarlo.gmp not found in /home/me", "dash.pcx in /home/me
 // is cut short". `code` is a DOS error number; `what_else`, when given, says it in the loader's own words.
 std::string file_problem(std::string_view file, int code, std::string_view what_else = {});

@@ -9,10 +9,13 @@
 // (platform/scaler.h) into a texture of its size in the window, which is only copied. Either way a picture
 // that has not changed is not sent again, and of one that has, only the changed rows are.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "platform/backends.h"
@@ -25,6 +28,7 @@ namespace platform {
 namespace {
 
 constexpr const char* window_title = "Zmarlo";
+constexpr const char* error_title = "Zmarlo: error";
 constexpr int default_window_w = 1280, default_window_h = 960;
 constexpr const char* console_font_path = "/usr/share/consolefonts/Lat15-VGA16.psf.gz";
 
@@ -50,6 +54,69 @@ constexpr uint8_t text_colours[16][3] = {
 
 enum class Shown { nothing, graphics, text };
 
+// The X server can go away under the game (killed, or its connection broken), and another program can destroy
+// the window. Xlib's own answer to either is to print and call exit(), past the exit chain. Instead, the game
+// ends through its chain with one line; nothing touches the display once it is gone.
+namespace lost {
+
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+using IoErrorHandler = int (*)(Display*);
+using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+
+SetErrorHandler set_error_handler = nullptr;
+SetIoErrorHandler set_io_error_handler = nullptr;
+ErrorHandler previous_error_handler = nullptr;
+IoErrorHandler previous_io_error_handler = nullptr;
+Window watched = 0;            // the game's window
+bool display = false;           // the connection to the X server is broken: no more calls on it
+bool window = false;            // the window was destroyed from outside
+bool window_reported = false;
+
+int on_io_error(Display*) {
+    display = true;
+    // Xlib ends the process if this returns, so the game ends here, without another call on the display.
+    display_lost("the connection to the X server broke");
+}
+
+int on_error(Display* d, XErrorEvent* e) {
+    if (watched != 0 && e->resourceid == watched) {
+        window = true;  // taken up at the next poll
+        return 0;
+    }
+    return previous_error_handler ? previous_error_handler(d, e) : 0;
+}
+
+// Xlib is already loaded by SDL's X11 driver; nothing here when the window is on another driver.
+void watch(SDL_Window* sdl_window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdl_window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!xlib) return;
+    set_error_handler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
+    set_io_error_handler = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+    dlclose(xlib);  // still loaded: SDL holds it
+    if (!set_error_handler || !set_io_error_handler) return;
+    watched = info.info.x11.window;
+    previous_error_handler = set_error_handler(on_error);
+    previous_io_error_handler = set_io_error_handler(on_io_error);
+}
+
+// The window closes normally: Xlib's own handlers again (a message box after it has a connection of its own).
+void unwatch() {
+    if (!set_error_handler || display) return;
+    set_error_handler(previous_error_handler);
+    set_io_error_handler(previous_io_error_handler);
+    set_error_handler = nullptr;
+    set_io_error_handler = nullptr;
+    watched = 0;
+}
+
+bool gone() { return display || window; }
+
+}  // namespace lost
+
 class SdlSystem final : public System {
 public:
     ~SdlSystem() override;
@@ -60,6 +127,7 @@ public:
     void pump_events() override;
     bool headless() const override { return false; }
     void read_game_port(int stick, GamePortStick& out) override;
+    void show_error(const std::string& line) override;
 
 private:
     void drop_texture();
@@ -141,6 +209,9 @@ bool drawn_by_cpu(SDL_Renderer* renderer) {
 }
 
 SdlSystem::~SdlSystem() {
+    // A display that is gone takes its window with it; a call on it would only fail again.
+    if (lost::gone()) return;
+    lost::unwatch();
     for (auto& stick : sticks_) {
         if (stick.pad) SDL_GameControllerClose(stick.pad);
         else if (stick.joystick) SDL_JoystickClose(stick.joystick);
@@ -214,6 +285,7 @@ bool SdlSystem::open(const WindowSettings& settings) {
     }
 
     SDL_StopTextInput();  // the game reads key positions, not typed text
+    lost::watch(window_);
 
     load_console_font(console_font_path, font_);  // without the font, text shows as boxes
     for (int i = 0; i < 16; ++i)
@@ -238,6 +310,7 @@ void SdlSystem::drop_texture() {
 }
 
 void SdlSystem::show_graphics(const uint8_t* screen, const uint8_t* dac) {
+    if (lost::gone()) return;
     std::array<uint32_t, dac_entries> argb;
     for (int i = 0; i < dac_entries; ++i) argb[i] = rgb6_to_argb(dac[3 * i], dac[3 * i + 1], dac[3 * i + 2]);
     // The rows that differ from what the window shows (waits re-show an unchanged page many times a second).
@@ -262,6 +335,7 @@ void SdlSystem::show_graphics(const uint8_t* screen, const uint8_t* dac) {
 }
 
 void SdlSystem::show_text(const uint16_t* cells, int cursor_x, int cursor_y) {
+    if (lost::gone()) return;
     const bool cursor_on = (SDL_GetTicks() / cursor_phase_ms) % 2 == 0;
     if (shown_ == Shown::text && std::equal(cells_.begin(), cells_.end(), cells) && cursor_x == cursor_x_ &&
         cursor_y == cursor_y_ && cursor_on == cursor_on_)
@@ -441,6 +515,12 @@ void SdlSystem::key_event(const SDL_KeyboardEvent& key) {
 }
 
 void SdlSystem::pump_events() {
+    if (lost::gone()) {
+        // Once: the exit chain that follows may poll again.
+        if (lost::window && !std::exchange(lost::window_reported, true))
+            display_lost("the window was destroyed by another program");
+        return;
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -509,7 +589,7 @@ void SdlSystem::close_stick(SDL_JoystickID id) {
 
 void SdlSystem::read_game_port(int number, GamePortStick& out) {
     out = {};
-    if (number < 1 || number > 2) return;
+    if (number < 1 || number > 2 || lost::gone()) return;
     const Stick& stick = sticks_[number - 1];
     if (!stick.joystick) return;
     out.connected = true;
@@ -532,6 +612,14 @@ void SdlSystem::read_game_port(int number, GamePortStick& out) {
     }
     out.button1 = SDL_JoystickNumButtons(stick.joystick) >= 1 && SDL_JoystickGetButton(stick.joystick, 0);
     out.button2 = SDL_JoystickNumButtons(stick.joystick) >= 2 && SDL_JoystickGetButton(stick.joystick, 1);
+}
+
+// A player who started the game from a menu has no terminal to read the stop's line on.
+void SdlSystem::show_error(const std::string& line) {
+    if (lost::gone()) return;
+    SDL_HideWindow(window_);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, error_title, line.c_str(), nullptr) != 0)
+        std::fprintf(stderr, "zmarlo: no message box (%s)\n", SDL_GetError());
 }
 
 }  // namespace
