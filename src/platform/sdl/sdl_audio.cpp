@@ -45,12 +45,14 @@ void say_nothing(const char*, int, const char*, int, const char*, ...) {}
 
 void quiet_audio_library() {
     const char* keep = std::getenv("ZMARLO_AUDIO_MESSAGES");
-    if (keep && *keep && std::strcmp(keep, "0") != 0) return;
+    const bool asked = keep && *keep && std::strcmp(keep, "0") != 0;
     void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
     if (!alsa) return;
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
     using SetHandler = int (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(say_nothing);
+    // None: the library's own handler, which writes on standard error.
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(asked ? nullptr : say_nothing);
     dlclose(alsa);  // still loaded: SDL holds it
 }
 
