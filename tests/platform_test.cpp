@@ -68,6 +68,20 @@ TEST(Ending, ChainRunsNewestFirstBeforeTheStopIsReported) {
     EXPECT_EQ(order, (std::vector<int>{2, 1}));
     platform::run_exit_chain();  // already empty: nothing runs twice
     EXPECT_EQ(order.size(), 2u);
+
+    // A stop inside a handler (the display lost while the chain gives it back) runs the rest once, not again.
+    order.clear();
+    platform::add_exit_handler([&] { order.push_back(1); });
+    platform::add_exit_handler([&] {
+        order.push_back(2);
+        platform::runtime_error(5);
+    });
+    try {
+        platform::halt(0);
+    } catch (const platform::Halted& h) {
+        EXPECT_EQ(h.exit_code, 5);
+    }
+    EXPECT_EQ(order, (std::vector<int>{2, 1}));
 }
 
 // A backend with a window, as far as the stop can tell: it notes the message box it is asked for.

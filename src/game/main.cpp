@@ -168,9 +168,9 @@ int main(int argc, char** argv) {
     // Nothing can be played without the map: say so before the text screens, not after them.
     if (const int code = game::map_missing(); code != 0) {
         if (!opts.data_dir.empty()) platform::runtime_error(code, "zmarlo.gmp");
-        platform::stop_with(code, "zmarlo: no game data found: " +
-                                      game::no_data_found(game::program_dir(), ZM_DATA_FROM_PROGRAM) +
-                                      " (run-time error " + std::to_string(code) + "); --data DIR names the game's folder");
+        const std::string where = game::no_data_found(game::program_dir(), ZM_DATA_FROM_PROGRAM);
+        platform::stop_with(code, "zmarlo: no game data found: " + where + " (run-time error " + std::to_string(code) +
+                                      "); --data DIR names the game's folder");
     }
     if (opts.nosound) platform::set_voice_device(platform::VoiceDevice::none);
     // A demo recorded elsewhere would run on another level and go its own way: say so instead.

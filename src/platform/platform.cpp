@@ -559,7 +559,12 @@ void stop_with(int exit_code, const std::string& line) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
-    if (box) backend->show_error(line);
+    if (box) {
+        // The chain has run: while the box waits, Ctrl-C or kill end the process at once.
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        backend->show_error(line);
+    }
     end_process(exit_code);
 }
 
@@ -604,7 +609,7 @@ int warnings_given() { return warning_count; }
 
 void runtime_error(int code) {
     stop_with(code, code == 203 ? "zmarlo: out of memory (run-time error 203)"
-                           : "zmarlo: run-time error " + std::to_string(code));
+                                : "zmarlo: run-time error " + std::to_string(code));
 }
 
 void runtime_error(int code, std::string_view file) {
