@@ -77,7 +77,7 @@ void start_game() {
     platform::set_data_dir(ZM_DATA_DIR);
     game::skip_intro = true;
     game::seed_override = 1;
-    game::INIT_MODULES();
+    game::init_modules();
     game::SETUP();
     game::SETPARMS();
     game::PRINTSCORE();
@@ -126,7 +126,7 @@ void frame_at_detail(benchmark::State& state, bool detail) {
     state.counters["x_memcpy"] = best / base;
     state.counters["x_memcpy_mean"] = mean / base;
     state.counters["fps"] = 1e9 / mean;
-    state.counters["objects"] = game::OBJECT_COUNT();
+    state.counters["objects"] = game::object_count();
     game::SPEED = true;
 }
 

@@ -26,7 +26,7 @@ void load_level() {
     done = true;
     platform::init(platform::Backend::headless);
     platform::set_console_echo(false);
-    vgakern::INIT_VGAKERN();
+    vgakern::init_vgakern();
     vgakern::OPENMODE(3);
     const std::string dir = ZM_DATA_DIR;
     if (std::filesystem::exists(dir + "/zmarlo.gmp") && std::filesystem::exists(dir + "/nakes.vsp")) {
@@ -38,24 +38,24 @@ void load_level() {
         LOADGMP("zmarlo.gmp");
         real_data = true;
     } else {
-        for (int r = 3; r < MAP_ROWS; r += 4)
-            for (int c = 2; c < MAP_COLUMNS - 2; ++c) MAP[r][c] = CELL_FLOOR_1;
+        for (int r = 3; r < map_rows; r += 4)
+            for (int c = 2; c < map_columns - 2; ++c) MAP[r][c] = cell_floor_1;
     }
 }
 
 // The start population, then nakes and simmers in turn up to n objects.
 void populate(int n) {
-    CLEAROBJECTS();
-    RANDOMIZE_FROM(1);
+    clear_objects();
+    randomize_from(1);
     PLAYER = DATA1{};
     PLAYER.VX = 800;
     PLAYER.VY = 400;
     PLAYER.DRX = -1;
     PLAYER.LVLS = {16, 10, 22};
-    for (int i = 0; i < 20; ++i) ADDSTATIC(std::make_unique<TCLOD>());
-    for (int i = 0; i < 5; ++i) ADDSTATIC(std::make_unique<TGIRL>());
+    for (int i = 0; i < 20; ++i) add_static(std::make_unique<TCLOD>());
+    for (int i = 0; i < 5; ++i) add_static(std::make_unique<TGIRL>());
     for (int i = 0; i < 10; ++i) ADDNAKE();
-    for (int i = OBJECT_COUNT(); i < n; ++i) (i % 2 ? ADDSIMMERS : ADDNAKE)();
+    for (int i = object_count(); i < n; ++i) (i % 2 ? ADDSIMMERS : ADDNAKE)();
 }
 
 void object_frames(benchmark::State& state, bool firing) {
@@ -90,7 +90,7 @@ void object_frames(benchmark::State& state, bool firing) {
     state.counters["shots_in_flight"] = samples ? static_cast<double>(shots) / samples : 0.0;
     state.SetComplexityN(n);
     state.SetLabel(real_data ? "game level" : "synthetic level");
-    CLEAROBJECTS();
+    clear_objects();
 }
 
 void BM_ObjectFrame(benchmark::State& state) { object_frames(state, false); }

@@ -53,8 +53,8 @@ struct Player {
         // fire in bursts
         if (t % 90 < 30) k.insert("space");
         // A and S in bursts
-        if (t >= 5100 && t < 5120 && game::OBJECT_COUNT() < crowd) k.insert("a");
-        if (t >= 5200 && t < 5210 && game::OBJECT_COUNT() < crowd) k.insert("s");
+        if (t >= 5100 && t < 5120 && game::object_count() < crowd) k.insert("a");
+        if (t >= 5200 && t < 5210 && game::object_count() < crowd) k.insert("s");
         // a pause: P down, up, and again 60 frames later
         if (t == 5500 || t == 5560) k.insert("p");
         return k;
@@ -88,14 +88,14 @@ struct Run {
     void report(const char* when, const Memory& m) const {
         std::printf("%s %lld frames: peak memory %ld kB, resident %ld kB, objects %d, largest object count %d "
                     "(frame %lld), score %ld\n",
-                    when, static_cast<long long>(ended), m.peak_kb, m.now_kb, game::OBJECT_COUNT(), largest,
+                    when, static_cast<long long>(ended), m.peak_kb, m.now_kb, game::object_count(), largest,
                     static_cast<long long>(largest_at), static_cast<long>(game::PLAYER.SCORE));
         std::fflush(stdout);
     }
 
     bool end_of_frame() {
         ++ended;
-        if (const int32_t n = game::OBJECT_COUNT(); n > largest) {
+        if (const int32_t n = game::object_count(); n > largest) {
             largest = n;
             largest_at = ended;
         }
@@ -141,10 +141,10 @@ int main(int argc, char** argv) {
     platform::set_data_dir(data);
     game::skip_intro = true;
     game::seed_override = seed;
-    game::FRAMEHOOKS.begin = [] { run.player.play(run.begun++); };
-    game::FRAMEHOOKS.end = [] { return run.end_of_frame(); };
+    game::frame_hooks.begin = [] { run.player.play(run.begun++); };
+    game::frame_hooks.end = [] { return run.end_of_frame(); };
 
-    game::INIT_MODULES();
+    game::init_modules();
     game::SETUP();
     game::SETPARMS();
     game::PRINTSCORE();

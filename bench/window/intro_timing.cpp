@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
     if (argc > 1) platform::set_data_dir(argv[1]);
     if (!platform::init(platform::Backend::sdl)) return 1;
     platform::set_console_echo(false);
-    vgakern::INIT_VGAKERN();
-    flics::INIT_FLICS();
+    vgakern::init_vgakern();
+    flics::init_flics();
     vgakern::OPENMODE(3);
 
     vgakern::FSETCOLORS(vgakern::ZDC);

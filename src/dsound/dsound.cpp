@@ -49,7 +49,7 @@ int16_t SCARD_RESUME() { return SCARDHERE ? platform::voice_resume() : 0; }
 
 // ----- set-up and end -----------------------------------------------------------------------------------
 
-void INIT_DSOUND() {
+void init_dsound() {
     SCARDHERE = false;
     STATUSWORD = 0;
     platform::add_exit_handler(SCARDCLEANUP);
@@ -151,7 +151,7 @@ bool TSOUND::LOADVOC(const std::string& VOCFILE) {
     if (f.open(VOCFILE) != 0) return false;
     const int64_t length = f.size();
     // Four blocks or more are refused before anything is read.
-    if (length < 0 || length >= int64_t{N16_BLOCK} * VOC_BLOCK) return false;
+    if (length < 0 || length >= int64_t{N16_BLOCK} * voc_block) return false;
     return INITOK = FILEVOC(f, static_cast<int32_t>(length));
 }
 
@@ -159,14 +159,14 @@ bool TSOUND::FILEVOC(platform::File& FIL, int32_t BSIZE) {
     INITOK = false;
     CLEANVOC();
     // A negative size (a damaged animation) is refused like a too long one; nothing is read.
-    if (BSIZE < 0 || BSIZE / VOC_BLOCK + 1 > N16_BLOCK) return false;
+    if (BSIZE < 0 || BSIZE / voc_block + 1 > N16_BLOCK) return false;
     SIZE = BSIZE;
-    BLCK = static_cast<uint8_t>(SIZE / VOC_BLOCK + 1);
+    BLCK = static_cast<uint8_t>(SIZE / voc_block + 1);
     image_ = std::make_unique<uint8_t[]>(static_cast<std::size_t>(SIZE) + 1);
     int32_t rest = SIZE;
     for (int d = 0; d < BLCK; ++d) {
-        const int32_t h = rest > VOC_BLOCK ? VOC_BLOCK : rest;
-        SBLK[d] = image_.get() + static_cast<std::size_t>(d) * VOC_BLOCK;
+        const int32_t h = rest > voc_block ? voc_block : rest;
+        SBLK[d] = image_.get() + static_cast<std::size_t>(d) * voc_block;
         rest -= h;
         if (h > 0 && FIL.read_exact(SBLK[d], static_cast<std::size_t>(h)) != 0) {
             CLEANVOC();
@@ -232,7 +232,7 @@ bool TEMSSOUND::LOADVOC(const std::string& VOCFILE) {
     platform::File f;
     if (f.open(VOCFILE) != 0) return false;
     const int64_t length = f.size();
-    if (length > EMS_MAX_SIZE) return false;
+    if (length > ems_max_size) return false;
     SIZE = static_cast<int32_t>(length);
     BLCK = static_cast<uint8_t>(SIZE / 16384 + 1);
     uint16_t total = 0, available = 0;

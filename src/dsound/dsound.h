@@ -18,7 +18,7 @@ extern bool SCARDHERE;
 extern std::atomic<uint16_t> STATUSWORD;
 
 // Module initialisation: puts SCARDCLEANUP on the exit chain.
-void INIT_DSOUND();
+void init_dsound();
 bool SCARDSETUP(uint16_t PORTN, uint8_t INTN);
 void SETDRIVER();
 void VOCPARMS(uint16_t AD, uint8_t INTN);
@@ -43,7 +43,7 @@ std::string GETVST(const std::string& S, uint8_t B);
 int32_t VL(const std::string& H);
 
 constexpr int N16_BLOCK = 4;
-constexpr int32_t VOC_BLOCK = 65528;  // every block but the last is this long
+constexpr int32_t voc_block = 65528;  // every block but the last is this long
 
 // One Creative Voice file image in memory, played through the driver.
 class TSOUND {
@@ -97,6 +97,6 @@ private:
 };
 using PEMSSOUND = TEMSSOUND*;
 
-constexpr int32_t EMS_MAX_SIZE = 65528;
+constexpr int32_t ems_max_size = 65528;
 
 }  // namespace dsound

@@ -96,7 +96,7 @@ extern bool FLI_VOCPLAY;    // sound frames play as they are read (else they are
 extern bool LEAVELAST;      // stop on the last picture of the first pass; reset after every playback
 
 // The module's initialisation: the default per-frame hook.
-void INIT_FLICS();
+void init_flics();
 void DEF_FRAMEHNDL(int32_t TOTFRAME, int32_t FRAME, int32_t LOOP, bool& FQUIT);
 
 // Plays FL: SP frame delay in 1/70 s (negative: the file's own), TMS passes (0 or less: no limit), SWAIT

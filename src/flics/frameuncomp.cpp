@@ -18,7 +18,7 @@ constexpr std::size_t PAGE = vgakern::PAGESIZE;
 // the same 64 KB thousands of times; a frame stops once it has done this much: sixteen whole pictures read and
 // drawn, far more than any real frame needs (one or two), and little enough for a frame to cost a few
 // milliseconds at most.
-constexpr std::size_t FRAME_WORK = 16 * (64 * 1024 + PAGE);
+constexpr std::size_t frame_work = 16 * (64 * 1024 + PAGE);
 std::size_t work = 0;
 
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -214,7 +214,7 @@ void FRAMEUNCOMP(uint8_t* VIRT, const FRAME_HDR& FHDR, std::span<const uint8_t> 
     const auto chunks = static_cast<int16_t>(FHDR.CHUNKS);
     std::size_t pos = 0;
     work = 0;
-    for (int16_t c = 0; c < chunks && work < FRAME_WORK; ++c) {
+    for (int16_t c = 0; c < chunks && work < frame_work; ++c) {
         if (CBUF.size() < sizeof(CHUNK_HDR) || pos > CBUF.size() - sizeof(CHUNK_HDR)) return;  // frame ends
         CHUNK_HDR head;
         load(CBUF.data() + pos, head);

@@ -30,10 +30,10 @@ void call_every_frame(int32_t TOTFRAME, int32_t FRAME, int32_t LOOP, bool& FQUIT
 }
 
 // The file being played, for the stop's message.
-std::string PLAYING;
+std::string playing_file;
 
 void check(int code) {
-    if (code != 0) platform::runtime_error(code, PLAYING);
+    if (code != 0) platform::runtime_error(code, playing_file);
 }
 
 // One frame record; the file is left at the start of the next one whatever the record holds.
@@ -46,7 +46,7 @@ void NEXTFRAME(platform::File& FIL) {
     // A record shorter than its own header is taken as a header alone: the next one follows it.
     const int64_t n = std::max<int64_t>(0, int64_t{FHDR.SIZE} - int64_t{sizeof(FRAME_HDR)});
     // A record that runs past the end of the file is a file that ends early.
-    if (start + n > FIL.size()) platform::runtime_error(platform::dos::disk_read_error, PLAYING);
+    if (start + n > FIL.size()) platform::runtime_error(platform::dos::disk_read_error, playing_file);
 
     if (FHDR.MAGIC == VOC_MAGIC) {
         if (!PVOC) PVOC = std::make_unique<dsound::TSOUND>("");
@@ -70,7 +70,7 @@ void NEXTFRAME(platform::File& FIL) {
 
 }  // namespace
 
-void INIT_FLICS() {
+void init_flics() {
     EVERY_FRAME = DEF_FRAMEHNDL;
     // A program that ends inside a playback lets go of the animation's sample before the sound shuts down.
     platform::add_exit_handler([] { PVOC.reset(); });
@@ -99,7 +99,7 @@ bool FLI_PLAY(const std::string& FL, int16_t SP, int16_t TMS, bool SWAIT) {
     PVOC.reset();
     platform::File FIL;
     if (!READ_HEADER(FL, FIL)) return false;
-    PLAYING = FL;
+    playing_file = FL;
 
     int32_t LT = AA_GETCLOCK();
     int32_t RC = 0, TF = 0;

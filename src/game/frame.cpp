@@ -13,15 +13,15 @@
 
 namespace game {
 
-frame_hooks FRAMEHOOKS;
+frame_hook_set frame_hooks;
 
 namespace {
 
 void frame_begins() {
-    if (FRAMEHOOKS.begin) FRAMEHOOKS.begin();
+    if (frame_hooks.begin) frame_hooks.begin();
 }
 
-bool frame_ends() { return FRAMEHOOKS.end && FRAMEHOOKS.end(); }
+bool frame_ends() { return frame_hooks.end && frame_hooks.end(); }
 
 bool key_is(char c) { return keyboard::CH == c; }
 

@@ -9,11 +9,11 @@ namespace game {
 // frame, the pause frames included. end() returns true to end the run: in a game frame the loop is left as
 // the escape key would; in a pause frame the program ends at once through the exit chain, like a closed
 // window.
-struct frame_hooks {
+struct frame_hook_set {
     std::function<void()> begin;
     std::function<bool()> end;
 };
-extern frame_hooks FRAMEHOOKS;
+extern frame_hook_set frame_hooks;
 
 // Runs frames until the escape key is down at the end of one.
 void GETKEY();

@@ -12,13 +12,13 @@ PMYCYCLE MYCYCLE;
 
 int16_t TMYMORPH::GEOMAP(int16_t X, int16_t Y) {
     // The renderer asks only for cells of its map; a map set up larger than the grid reads as empty.
-    if (X < 0 || X >= MAP_COLUMNS || Y < 0 || Y >= MAP_ROWS) return 0;
+    if (X < 0 || X >= map_columns || Y < 0 || Y >= map_rows) return 0;
     return MAP[Y][X];
 }
 
-void TMYMORPH::PLACEGEO(int16_t X, int16_t Y, int16_t GEONUM, gmorph::GEOTABLE) {
+void TMYMORPH::PLACEGEO(int16_t X, int16_t Y, int16_t GEONUM, gmorph::geo_table) {
     // 0 and numbers past the loaded tiles leave the background showing.
-    if (GEONUM < 1 || GEONUM > GEO_COUNT || GEONUM > MAX_TILES) return;
+    if (GEONUM < 1 || GEONUM > GEO_COUNT || GEONUM > max_tiles) return;
     const vgakern::PIMAGE& tile = GPIC[GEONUM - 1];
     if (!tile) return;
     if (SPEED)

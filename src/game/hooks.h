@@ -14,7 +14,7 @@ class TMYMORPH : public gmorph::TMORPH {
 public:
     using TMORPH::TMORPH;
     int16_t GEOMAP(int16_t X, int16_t Y) override;
-    void PLACEGEO(int16_t X, int16_t Y, int16_t GEONUM, gmorph::GEOTABLE GEOS) override;
+    void PLACEGEO(int16_t X, int16_t Y, int16_t GEONUM, gmorph::geo_table GEOS) override;
     void PRE_MAP() override;
     void POST_MAP() override;
 };

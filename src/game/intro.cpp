@@ -28,7 +28,7 @@ void button_release() {
 
 // Any key the keyboard reports with a character, or a button of either stick (a player holding a pad);
 // Escape and the shift keys have no character.
-void KEYWAIT() {
+void key_wait() {
     keyboard::CLEARBUFFER();
     button_release();
     while (keyboard::CH == 1 && !any_button()) platform::wait_for_input();
@@ -42,7 +42,7 @@ void lines(std::initializer_list<const char*> text) {
 
 }  // namespace
 
-void INTRO_SCREENS() {
+void intro_screens() {
     platform::console_clear();
     lines({"Orvello presents:",
            "",
@@ -58,7 +58,7 @@ void INTRO_SCREENS() {
            " Use the \"D\" key during play to remove details for faster play.",
            ""});
     platform::console_write("Press a key.");
-    KEYWAIT();
+    key_wait();
 
     platform::console_clear();
     lines({"",
@@ -79,7 +79,7 @@ void INTRO_SCREENS() {
            "  ESC           -   Quit",
            ""});
     platform::console_write("Press a key.");
-    KEYWAIT();
+    key_wait();
 }
 
 void SEARCHJOYSTICK() {

@@ -4,7 +4,7 @@
 namespace game {
 
 // The two text screens, each ending in a key wait.
-void INTRO_SCREENS();
+void intro_screens();
 // Asks whether to use the joystick when one answers and calibrates it: JOYDO, JCX, JCY.
 void SEARCHJOYSTICK();
 // The title picture faded in, then the intro animation stopping on its last picture (page 1 active).

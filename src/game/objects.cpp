@@ -20,13 +20,13 @@ namespace {
 
 // A sprite of a bank, or nothing when the bank has no image there (a short or missing bank file).
 template <std::size_t N>
-const vgakern::IMAGE* SPRITE(const std::array<vgakern::PIMAGE, N>& BANK, int INDEX) {
+const vgakern::IMAGE* bank_entry(const std::array<vgakern::PIMAGE, N>& BANK, int INDEX) {
     if (INDEX < 0 || INDEX >= static_cast<int>(N)) return nullptr;
     return BANK[static_cast<std::size_t>(INDEX)].get();
 }
 
 // Draws an object's sprite at its place on the page, relative to the player at page (153, DY).
-void PUTSPRITE(const vgakern::IMAGE* IMG, int16_t NX, int16_t NY, int16_t DY) {
+void put_sprite(const vgakern::IMAGE* IMG, int16_t NX, int16_t NY, int16_t DY) {
     if (IMG == nullptr) return;
     // 16-bit arithmetic as the page position has always been computed; inside the visibility box it is
     // small and positive.
@@ -35,26 +35,26 @@ void PUTSPRITE(const vgakern::IMAGE* IMG, int16_t NX, int16_t NY, int16_t DY) {
     vgakern::FBITDRAW(static_cast<uint16_t>(X), static_cast<uint16_t>(Y), *IMG);
 }
 
-int16_t I16(int V) { return static_cast<int16_t>(V); }  // INTEGER arithmetic wraps at 16 bits
+int16_t i16(int V) { return static_cast<int16_t>(V); }  // INTEGER arithmetic wraps at 16 bits
 
 // Close enough to the player to be drawn: the box (VX + X1, VY + Y1) to (VX + X2, VY + Y2).
-bool NEARPLAYER(int16_t NX, int16_t NY, int X1, int Y1, int X2, int Y2) {
-    return RANGE(NX, NY, I16(PLAYER.VX + X1), I16(PLAYER.VY + Y1), I16(PLAYER.VX + X2), I16(PLAYER.VY + Y2));
+bool near_player(int16_t NX, int16_t NY, int X1, int Y1, int X2, int Y2) {
+    return RANGE(NX, NY, i16(PLAYER.VX + X1), i16(PLAYER.VY + Y1), i16(PLAYER.VX + X2), i16(PLAYER.VY + Y2));
 }
 
 // Placement search: random tries as the game always made them; if all of them fail, the positions are
 // looked over in order so that a map with any place at all still gets its object, and a map without one
 // leaves it unplaced instead of searching for ever.
 template <class DRAW, class FITS>
-bool PLACE(int16_t& X, int16_t& Y, int16_t ROWS, int16_t ROWSTEP, DRAW draw, FITS fits) {
-    for (int32_t TRY = 0; TRY < PLACE_TRIES; ++TRY) {
+bool place_object(int16_t& X, int16_t& Y, int16_t ROWS, int16_t ROWSTEP, DRAW draw, FITS fits) {
+    for (int32_t TRY = 0; TRY < place_tries; ++TRY) {
         draw(X, Y);
         if (fits(X, Y)) return true;
     }
     for (int16_t R = 0; R < ROWS; ++R) {
         for (int16_t C = 0; C < 1600; ++C) {
             X = C;
-            Y = I16(R * ROWSTEP);
+            Y = i16(R * ROWSTEP);
             if (fits(X, Y)) return true;
         }
     }
@@ -63,7 +63,7 @@ bool PLACE(int16_t& X, int16_t& Y, int16_t ROWS, int16_t ROWSTEP, DRAW draw, FIT
     return false;
 }
 
-void APPEND(std::unique_ptr<oopobjs::TOBJS> OBJ, bool OWNED) {
+void append_object(std::unique_ptr<oopobjs::TOBJS> OBJ, bool OWNED) {
     PLIST NODE = new oopobjs::TLIST;
     NODE->ITEM = std::move(OBJ);
     if (OWNED) NODE->ITEM->POWNER = NODE;
@@ -99,41 +99,41 @@ bool CHECKALLHIT(int16_t HX, int16_t HY, POBJS ITEM) {
 
 // ----- creation --------------------------------------------------------------------------------------------
 
-void ADDFIRE() { APPEND(std::make_unique<TSHOT>(), true); }
+void ADDFIRE() { append_object(std::make_unique<TSHOT>(), true); }
 
 void ADDNAKE() {
     auto N = std::make_unique<TNAKE>();
-    if (N->PLACED) APPEND(std::move(N), true);
+    if (N->PLACED) append_object(std::move(N), true);
 }
 
 void ADDSIMMERS() {
     auto S = std::make_unique<TSIMM>();
-    if (S->PLACED) APPEND(std::move(S), true);
+    if (S->PLACED) append_object(std::move(S), true);
 }
 
-void ADDSTATIC(std::unique_ptr<oopobjs::TOBJS> OBJ) {
+void add_static(std::unique_ptr<oopobjs::TOBJS> OBJ) {
     if (auto* S = dynamic_cast<TSHOT*>(OBJ.get()); S != nullptr && !S->PLACED) return;
-    APPEND(std::move(OBJ), false);
+    append_object(std::move(OBJ), false);
 }
 
-int32_t OBJECT_COUNT() {
+int32_t object_count() {
     int32_t N = 0;
     for (PLIST P = NKBEG; P != nullptr; P = P->NEXT) ++N;
     return N;
 }
 
-void CLEAROBJECTS() { oopobjs::CLEARALL(KILL, NKBEG, NKEND); }
+void clear_objects() { oopobjs::clear_all(KILL, NKBEG, NKEND); }
 
 // ----- shots -----------------------------------------------------------------------------------------------
 
 TSHOT::TSHOT() {
-    NX = I16(PLAYER.VX + 8);
+    NX = i16(PLAYER.VX + 8);
     NY = PLAYER.VY;
     EXPLO = false;
     NDY = 0;
-    NDX = I16(-12 * PLAYER.DRX);
+    NDX = i16(-12 * PLAYER.DRX);
     ID = false;
-    NRX = I16(-PLAYER.DRX);
+    NRX = i16(-PLAYER.DRX);
     MAPCOLOR = 251;
     POINTAGE = 0;
     FLP = 0;
@@ -142,19 +142,19 @@ TSHOT::TSHOT() {
 }
 
 void TSHOT::DRAWITEMOBJECT() {
-    if (NEARPLAYER(NX, NY, -150, -80, 140, 80)) PUTSPRITE(SPRITE(ZMMISC, 17), NX, NY, 84);
+    if (near_player(NX, NY, -150, -80, 140, 80)) put_sprite(bank_entry(ZMMISC, 17), NX, NY, 84);
 }
 
 void TSHOT::CALCITEMOBJECT() {
     // Speeds up toward NRX, at most 15 a frame; a deflected shot is pulled back the same way.
-    if (RANDOMREAL() < 0.8) {
+    if (random_real() < 0.8) {
         if (NRX < 0 && NDX > -15)
             --NDX;
         else if (NRX > 0 && NDX < 15)
             ++NDX;
     }
-    NX = I16(NX + NDX);
-    NY = I16(NY + NDY);
+    NX = i16(NX + NDX);
+    NY = i16(NY + NDY);
     --TIMEO;
     if (TIMEO == 0)
         oopobjs::ADD2KILL_LIST(KILL, POWNER);  // the last frame is not tested
@@ -166,24 +166,24 @@ bool TSHOT::CHECKHIT(int16_t, int16_t, POBJS&) { return false; }
 
 // ----- clods -----------------------------------------------------------------------------------------------
 
-TCLOD::TCLOD() : TSHOT(NOINIT{}) {
+TCLOD::TCLOD() : TSHOT(no_init{}) {
     MAPCOLOR = 0;
     ID = false;
     OVERSHOW = true;
-    NX = RANDOM(1600);
-    NY = RANDOM(704);
-    do NDX = I16(RANDOM(7) - 3);
+    NX = random_below(1600);
+    NY = random_below(704);
+    do NDX = i16(random_below(7) - 3);
     while (NDX == 0);
     NDY = 0;
 }
 
 void TCLOD::DRAWITEMOBJECT() {
-    if (NEARPLAYER(NX, NY, -150, -90, 130, 80)) PUTSPRITE(SPRITE(ZMMISC, 0), NX, NY, 89);
+    if (near_player(NX, NY, -150, -90, 130, 80)) put_sprite(bank_entry(ZMMISC, 0), NX, NY, 89);
 }
 
 void TCLOD::CALCITEMOBJECT() {
-    NX = I16(NX + NDX);
-    NY = I16(NY + NDY);
+    NX = i16(NX + NDX);
+    NY = i16(NY + NDY);
     if (NX < -300)
         NX = 1900;
     else if (NX > 1900)
@@ -192,7 +192,7 @@ void TCLOD::CALCITEMOBJECT() {
 
 // ----- girls -----------------------------------------------------------------------------------------------
 
-TGIRL::TGIRL() : TSHOT(NOINIT{}) {
+TGIRL::TGIRL() : TSHOT(no_init{}) {
     MAPCOLOR = 163;
     ID = true;
     GOUP = false;
@@ -201,20 +201,20 @@ TGIRL::TGIRL() : TSHOT(NOINIT{}) {
     GODOWN = false;
     // On walkable ground, out of the player's sight; NY need not be on a cell boundary, the first move
     // settles it.
-    PLACED = PLACE(
+    PLACED = place_object(
         NX, NY, 736, 1,
         [](int16_t& X, int16_t& Y) {
-            X = RANDOM(1600);
-            Y = RANDOM(736);
+            X = random_below(1600);
+            Y = random_below(736);
         },
-        [](int16_t X, int16_t Y) { return CANWALK(X, Y) && !NEARPLAYER(X, Y, -150, -90, 130, 80); });
-    NDX = RANDOMREAL() < 0.4 ? -4 : 4;
+        [](int16_t X, int16_t Y) { return CANWALK(X, Y) && !near_player(X, Y, -150, -90, 130, 80); });
+    NDX = random_real() < 0.4 ? -4 : 4;
     NDY = 0;
     NRX = NDX;
 }
 
 void TGIRL::DRAWITEMOBJECT() {
-    if (!NEARPLAYER(NX, NY, -160, -60, 140, 60)) return;
+    if (!near_player(NX, NY, -160, -60, 140, 60)) return;
     int I;
     if (NDX < 0)
         I = FLP;
@@ -222,7 +222,7 @@ void TGIRL::DRAWITEMOBJECT() {
         I = 16 + FLP;
     else
         I = NX < PLAYER.VX ? 16 : 0;  // standing: she faces the player
-    PUTSPRITE(SPRITE(GIRLS, I), NX, NY, 68);
+    put_sprite(bank_entry(GIRLS, I), NX, NY, 68);
 }
 
 void TGIRL::CALCITEMOBJECT() {
@@ -232,29 +232,29 @@ void TGIRL::CALCITEMOBJECT() {
         if (NDY < 16) ++NDY;
     } else {
         NDY = 0;
-        NY = I16(NY & ~15);  // stand on the cell row
+        NY = i16(NY & ~15);  // stand on the cell row
     }
-    NX = I16(NX + NDX);
-    NY = I16(NY + NDY);
+    NX = i16(NX + NDX);
+    NY = i16(NY + NDY);
     if (NX < 16 || NX > 1568) {
         NX = OX;
-        NDX = I16(-NDX);
+        NDX = i16(-NDX);
     }
     // At a ledge end she turns back now and then; otherwise she walks off and falls.
-    if (!CANWALK(NX, NY) && CANWALK(OX, OY) && RANDOMREAL() < 0.4) {
+    if (!CANWALK(NX, NY) && CANWALK(OX, OY) && random_real() < 0.4) {
         NX = OX;
-        NDX = I16(-NDX);
+        NDX = i16(-NDX);
     }
-    if (!GOUP && !GODOWN) FLP = I16((FLP + 1) % 16);
+    if (!GOUP && !GODOWN) FLP = i16((FLP + 1) % 16);
 }
 
 bool TGIRL::CHECKHIT(int16_t HX, int16_t HY, POBJS& ITEM) {
-    if (RANGE(HX, HY, NX, NY, I16(NX + 12), I16(NY + 24))) {
+    if (RANGE(HX, HY, NX, NY, i16(NX + 12), i16(NY + 24))) {
         PLAYSOUND(GIRL_HIT);
         // Every game object moves; the shot is sent back with a random slant.
         if (auto* SHOT = dynamic_cast<oopobjs::POBJMOV>(ITEM)) {
-            SHOT->NDX = I16(-SHOT->NDX);
-            SHOT->NDY = I16(RANDOM(15) - 7);
+            SHOT->NDX = i16(-SHOT->NDX);
+            SHOT->NDY = i16(random_below(15) - 7);
         }
     }
     return false;  // the shot flies on and may still hit something further down the list
@@ -262,9 +262,9 @@ bool TGIRL::CHECKHIT(int16_t HX, int16_t HY, POBJS& ITEM) {
 
 void TGIRL::CHECKPLAYERTOUCH() {
     if (PLAYER.SAFE == 0 && !PLAYER.BLOWN &&
-        RANGE(I16(NX + 9), NY, I16(PLAYER.VX - 40), PLAYER.VY, I16(PLAYER.VX + 80), I16(PLAYER.VY + 10))) {
+        RANGE(i16(NX + 9), NY, i16(PLAYER.VX - 40), PLAYER.VY, i16(PLAYER.VX + 80), i16(PLAYER.VY + 10))) {
         if (NDX != 0) NRX = NDX;
-        const int16_t DIR = I16(NX - PLAYER.VX);
+        const int16_t DIR = i16(NX - PLAYER.VX);
         if (DIR < -10)
             NDX = 4;
         else if (DIR > 10)
@@ -279,24 +279,24 @@ void TGIRL::CHECKPLAYERTOUCH() {
 // ----- nakes and simmers -----------------------------------------------------------------------------------
 
 namespace {
-bool NAKEPLACE(int16_t& NX, int16_t& NY) {
-    return PLACE(
+bool nake_place(int16_t& NX, int16_t& NY) {
+    return place_object(
         NX, NY, 47, 16,
         [](int16_t& X, int16_t& Y) {
-            X = RANDOM(1600);
-            Y = I16(16 * RANDOM(47));
+            X = random_below(1600);
+            Y = i16(16 * random_below(47));
         },
         [](int16_t X, int16_t Y) { return CANWALK(X, Y); });
 }
 }  // namespace
 
-TNAKE::TNAKE() : TSHOT(NOINIT{}) {
-    PLACED = NAKEPLACE(NX, NY);
+TNAKE::TNAKE() : TSHOT(no_init{}) {
+    PLACED = nake_place(NX, NY);
     POINTAGE = 125;
     MAPCOLOR = 99;
     ID = true;
     EXPLO = false;
-    do NDX = I16(RANDOM(11) - 5);
+    do NDX = i16(random_below(11) - 5);
     while (NDX == 0);
     NDY = 0;
     OVERSHOW = false;
@@ -305,15 +305,15 @@ TNAKE::TNAKE() : TSHOT(NOINIT{}) {
     NRX = NDX < 0 ? -1 : 1;
 }
 
-TSIMM::TSIMM() : TNAKE(NOINIT{}) {
-    PLACED = NAKEPLACE(NX, NY);
+TSIMM::TSIMM() : TNAKE(no_init{}) {
+    PLACED = nake_place(NX, NY);
     POINTAGE = 275;
     MAPCOLOR = 0;
     ID = true;
     EXPLO = false;
     NDX = 5;
     NRX = 1;
-    if (RANDOMREAL() < 0.4) {
+    if (random_real() < 0.4) {
         NDX = -5;
         NRX = -1;
     }
@@ -326,8 +326,8 @@ TSIMM::TSIMM() : TNAKE(NOINIT{}) {
 void TNAKE::CALCITEMOBJECT() {
     const int16_t OX = NX;
     if (!EXPLO) {
-        NX = I16(NX + NDX);
-        NY = I16(NY + NDY);
+        NX = i16(NX + NDX);
+        NY = i16(NY + NDY);
     }
     if (NX < 16)
         NX = 1568;
@@ -336,9 +336,9 @@ void TNAKE::CALCITEMOBJECT() {
     // Where the ground ends it stays put and turns around.
     if (!CANWALK(NX, NY)) {
         NX = OX;
-        NDX = I16(-NDX);
+        NDX = i16(-NDX);
         TRN = true;
-        NRX = I16(-NRX);
+        NRX = i16(-NRX);
         // An exploding one keeps its count: one hit in the margin, with no ground across the map, is put
         // back and turned every frame, and a reset here would restart its explosion for ever.
         if (!EXPLO) FLP = NRX < 0 ? 15 : 0;
@@ -356,12 +356,12 @@ void TNAKE::CALCITEMOBJECT() {
             if (FLP == 0) TRN = false;
         }
     } else {
-        FLP = I16((FLP + 1) % 16);
+        FLP = i16((FLP + 1) % 16);
     }
 }
 
 bool TNAKE::CHECKHIT(int16_t HX, int16_t HY, POBJS&) {
-    if (!EXPLO && RANGE(HX, HY, NX, NY, I16(NX + 12), I16(NY + 24))) {
+    if (!EXPLO && RANGE(HX, HY, NX, NY, i16(NX + 12), i16(NY + 24))) {
         PLAYSOUND(EXPLODE);
         EXPLO = true;
         FLP = 0;
@@ -376,13 +376,13 @@ bool TNAKE::CHECKHIT(int16_t HX, int16_t HY, POBJS&) {
 void TNAKE::CHECKPLAYERTOUCH() {
     DATA1& P = PLAYER;
     if (P.SAFE != 0 || P.BLOWN ||
-        !RANGE(I16(P.VX + 9), I16(P.VY + 14), NX, NY, I16(NX + 24), I16(NY + 30)))
+        !RANGE(i16(P.VX + 9), i16(P.VY + 14), NX, NY, i16(NX + 24), i16(NY + 30)))
         return;
     // Shoved along at the nake's speed.
     P.VDX = NDX;
     P.VDY = NDY;
     if (NRX == P.DRX) {  // facing against the nake's travel (DRX counts the other way round)
-        P.DRX = I16(-P.DRX);
+        P.DRX = i16(-P.DRX);
         P.FLIP = P.DRX < 0 ? 15 : 0;
         P.TURN = true;
     }
@@ -395,7 +395,7 @@ void TNAKE::CHECKPLAYERTOUCH() {
 }
 
 void TNAKE::DRAWITEMOBJECT() {
-    if (!NEARPLAYER(NX, NY, -150, -60, 140, 60)) return;
+    if (!near_player(NX, NY, -150, -60, 140, 60)) return;
     int I;
     if (EXPLO) {
         if (NDX >= 0)
@@ -409,18 +409,18 @@ void TNAKE::DRAWITEMOBJECT() {
     } else {
         I = FLP;
     }
-    PUTSPRITE(SPRITE(NAKES, I), NX, NY, 72);
+    put_sprite(bank_entry(NAKES, I), NX, NY, 72);
 }
 
 void TSIMM::DRAWITEMOBJECT() {
-    if (!NEARPLAYER(NX, NY, -150, -60, 140, 60)) return;
+    if (!near_player(NX, NY, -150, -60, 140, 60)) return;
     if (EXPLO) return;  // a destroyed simmer vanishes at once
     int I;
     if (TRN)
         I = FLP;
     else
         I = NDX < 0 ? 0 : 15;
-    PUTSPRITE(SPRITE(SIMMERS, I), NX, NY, 77);
+    put_sprite(bank_entry(SIMMERS, I), NX, NY, 77);
 }
 
 }  // namespace game

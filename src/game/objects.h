@@ -33,12 +33,12 @@ void ADDSIMMERS();  // the S key
 void ADDFIRE();     // the firing step of the player update
 // A start-population object (clod or girl): appended without an owner link, since it never leaves.
 // An object that found no ground to stand on is dropped (see PLACED).
-void ADDSTATIC(std::unique_ptr<oopobjs::TOBJS> OBJ);
+void add_static(std::unique_ptr<oopobjs::TOBJS> OBJ);
 
 // Number of objects in the list (the trace of scripted runs).
-int32_t OBJECT_COUNT();
+int32_t object_count();
 // Empties both lists, deleting every object (a fresh level, tests).
-void CLEAROBJECTS();
+void clear_objects();
 
 // ----- the types ----------------------------------------------------------------------------------------
 // A shot: flies sideways from the player, speeds up, lives 15 frames. The ancestor of every game object.
@@ -53,8 +53,8 @@ public:
     bool PLACED = true;
 
 protected:
-    struct NOINIT {};
-    explicit TSHOT(NOINIT) {}  // descendants set their own fields
+    struct no_init {};
+    explicit TSHOT(no_init) {}  // descendants set their own fields
 };
 using PSHOT = TSHOT*;
 
@@ -94,7 +94,7 @@ public:
     virtual void CHECKPLAYERTOUCH();
 
 protected:
-    explicit TNAKE(NOINIT n) : TSHOT(n) {}
+    explicit TNAKE(no_init n) : TSHOT(n) {}
 };
 using PNAKE = TNAKE*;
 
@@ -107,6 +107,6 @@ public:
 using PSIMM = TSIMM*;
 
 // How many random tries a placement search makes before it looks over the whole map in order.
-constexpr int32_t PLACE_TRIES = 65536;
+constexpr int32_t place_tries = 65536;
 
 }  // namespace game

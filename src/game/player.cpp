@@ -11,7 +11,7 @@
 
 namespace game {
 
-const std::array<JLPOS, 10> JL = {{
+const std::array<jl_pos, 10> JL = {{
     {0, 0},
     {-1, 1}, {0, 1}, {1, 1},     // 1 2 3
     {-1, 0}, {0, 0}, {1, 0},     // 4 5 6
@@ -33,36 +33,36 @@ bool is_elevator(uint8_t cell) { return cell == 9 || cell == 10; }
 
 }  // namespace
 
-uint8_t CELLAT(int16_t X, int16_t Y) {
+uint8_t cell_at(int16_t X, int16_t Y) {
     // Column and row are logical shifts of the 16-bit position: a negative x lands far to the right.
     const unsigned column = static_cast<uint16_t>(X) >> 4;
     const unsigned row = static_cast<uint16_t>(Y) >> 4;
     // The grid is addressed row by row, so a column past 99 reads on into the next row; anything past the
     // last cell is empty.
-    const unsigned index = row * MAP_COLUMNS + column;
-    if (index >= static_cast<unsigned>(MAP_ROWS * MAP_COLUMNS)) return CELL_EMPTY;
-    return MAP[index / MAP_COLUMNS][index % MAP_COLUMNS];
+    const unsigned index = row * map_columns + column;
+    if (index >= static_cast<unsigned>(map_rows * map_columns)) return cell_empty;
+    return MAP[index / map_columns][index % map_columns];
 }
 
 bool CANFALL(int16_t VX, int16_t VY) {
     const int16_t feet = static_cast<int16_t>(VY + 16);
-    const uint8_t l = CELLAT(VX, feet);
-    const uint8_t r = CELLAT(static_cast<int16_t>(VX + 9), feet);
+    const uint8_t l = cell_at(VX, feet);
+    const uint8_t r = cell_at(static_cast<int16_t>(VX + 9), feet);
     CANCHK = static_cast<uint16_t>(l << 8 | r);
     return !is_floor(l) && !is_floor(r);
 }
 
 bool CANWALK(int16_t VX, int16_t VY) {
     const int16_t feet = static_cast<int16_t>(VY + 16);
-    const uint8_t l = CELLAT(VX, feet);
-    const uint8_t r = CELLAT(static_cast<int16_t>(VX + 9), feet);
+    const uint8_t l = cell_at(VX, feet);
+    const uint8_t r = cell_at(static_cast<int16_t>(VX + 9), feet);
     CANCHK = static_cast<uint16_t>(l << 8 | r);
     return is_walkable(l) && is_walkable(r);
 }
 
 bool ELEVAT(int16_t VX, int16_t VY) {
     const int16_t body = static_cast<int16_t>(VY + 15);
-    return is_elevator(CELLAT(VX, body)) || is_elevator(CELLAT(static_cast<int16_t>(VX + 9), body));
+    return is_elevator(cell_at(VX, body)) || is_elevator(cell_at(static_cast<int16_t>(VX + 9), body));
 }
 
 void ZERO(int16_t& VALU) {
@@ -81,7 +81,7 @@ void IFIX(int16_t& A, int16_t MIN, int16_t MAX) {
     }
 }
 
-void STICKREQUESTS(int16_t STICKX, int16_t STICKY, bool BUTTON1) {
+void stick_requests(int16_t STICKX, int16_t STICKY, bool BUTTON1) {
     // Thirds of the calibrated range: left/up, centre, right/down; beyond that (2) matches nothing.
     const int JX = STICKX / JCX - 1;
     const int JY = STICKY / JCY - 1;
@@ -105,7 +105,7 @@ void SETIPKEYS() {
         auto within = [](int16_t reading, int16_t third) {
             return third > 0 && reading >= 3 * third ? static_cast<int16_t>(3 * third - 1) : reading;
         };
-        STICKREQUESTS(within(joystick::STICKX[JOYDO], JCX), within(joystick::STICKY[JOYDO], JCY),
+        stick_requests(within(joystick::STICKX[JOYDO], JCX), within(joystick::STICKY[JOYDO], JCY),
                       joystick::BUTTON1[JOYDO]);
     }
 }
@@ -202,7 +202,7 @@ void update_player() {
             ADDFIRE();
             P.LVLS[2] -= 2;
         } else if (P.LVLS[2] < 22) {
-            if (RANDOMREAL() < 0.2) ++P.LVLS[2];
+            if (random_real() < 0.2) ++P.LVLS[2];
         }
     }
 

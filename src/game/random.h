@@ -5,12 +5,12 @@
 
 namespace game {
 
-extern uint32_t RANDSEED;
+extern uint32_t rand_seed;
 
-void RANDOMIZE_FROM(uint32_t seed);
+void randomize_from(uint32_t seed);
 // A random integer in 0 .. N - 1 (0 when N is 0 or less).
-int16_t RANDOM(int16_t N);
+int16_t random_below(int16_t N);
 // A uniform real in [0, 1).
-double RANDOMREAL();
+double random_real();
 
 }  // namespace game

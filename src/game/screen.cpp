@@ -19,12 +19,12 @@ const std::array<uint8_t, 31> CLC = {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3
 namespace {
 
 // The word PAUSED on its panel: 115 x 48 in the image layout.
-const uint8_t PAUSE_BANNER[] = {
+const uint8_t pause_banner_bytes[] = {
 #include "pause_banner.inc"
 };
 
 const vgakern::IMAGE& pause_banner() {
-    static const vgakern::IMAGE banner(std::vector<uint8_t>(std::begin(PAUSE_BANNER), std::end(PAUSE_BANNER)));
+    static const vgakern::IMAGE banner(std::vector<uint8_t>(std::begin(pause_banner_bytes), std::end(pause_banner_bytes)));
     return banner;
 }
 
@@ -105,9 +105,9 @@ void DRAWPERSON() {
     int16_t NY = 69;
     if (PLAYER.SAFE > 0) {
         // All three are drawn every time, so the generator advances alike whatever SAFE holds.
-        const int16_t R1 = RANDOM(4);
-        const int16_t R2 = RANDOM(4);
-        const int16_t R3 = RANDOM(2);
+        const int16_t R1 = random_below(4);
+        const int16_t R2 = random_below(4);
+        const int16_t R3 = random_below(2);
         if (PLAYER.SAFE < 30) NX = static_cast<int16_t>(NX - R1);
         if (PLAYER.SAFE < 75) NY = static_cast<int16_t>(NY - R3);
         if (PLAYER.SAFE < 30) NY = static_cast<int16_t>(NY + R2);

@@ -60,35 +60,35 @@ void sample(const std::string& file, const TEMSSOUND& loaded) {
     platform::File probe;
     if (const int open = probe.open(file); open != 0) {
         platform::warn_file(file, open);
-    } else if (probe.size() > dsound::EMS_MAX_SIZE) {
-        platform::warn_file(file, 0, "is too large for a sample (more than " + std::to_string(dsound::EMS_MAX_SIZE) +
+    } else if (probe.size() > dsound::ems_max_size) {
+        platform::warn_file(file, 0, "is too large for a sample (more than " + std::to_string(dsound::ems_max_size) +
                                          " bytes)");
     }
 }
 
 }  // namespace
 
-void INIT_MODULES() {
+void init_modules() {
     // 1. The text console needs nothing beyond the platform.
     // 2. Graphics kernel.
-    vgakern::INIT_VGAKERN();
+    vgakern::init_vgakern();
     // 3. Keyboard: the decoder and its exit handler CLEARKEYINT.
-    keyboard::INIT_KEYBOARD();
+    keyboard::init_keyboard();
     // 4. Sound: SCARDCLEANUP on the exit chain.
-    dsound::INIT_DSOUND();
+    dsound::init_dsound();
     // 5. Animation player: its per-frame hook.
-    flics::INIT_FLICS();
+    flics::init_flics();
     // 6. Joystick: JOYMAXCT.
     joystick::INITJOYMAXCT();
 }
 
 void SETUP() {
-    if (!skip_intro) INTRO_SCREENS();
+    if (!skip_intro) intro_screens();
     // The card from the BLASTER setting; the message follows the prompt on its line.
     if (!dsound::SCARDSETUP(0, 0)) platform::console_writeln("Sound card not found");
     if (!skip_intro) SEARCHJOYSTICK();
     vgakern::OPENMODE(3);
-    RANDOMIZE_FROM(seed_override ? *seed_override : platform::bios_ticks());
+    randomize_from(seed_override ? *seed_override : platform::bios_ticks());
     // CLEANUP goes on the chain before the title, so that an animation that stops the game or a window
     // closed during it gives the display back too (it has no samples to destroy yet).
     platform::add_exit_handler(CLEANUP);
@@ -135,7 +135,7 @@ void SETPARMS() {
     GIRLS_OUT = 5;
     PAUSED = false;
     BLV = 0;
-    CLEAROBJECTS();  // the object list and the kill list start empty
+    clear_objects();  // the object list and the kill list start empty
 
     // 4. The player; objects place themselves relative to him, so he comes first.
     PLAYER.LVLS = {16, 10, 22};
@@ -152,10 +152,10 @@ void SETPARMS() {
     PLAYER.BLOWN = false;
 
     // 5. Twenty clods.
-    for (int i = 0; i < 20; ++i) ADDSTATIC(std::make_unique<TCLOD>());
+    for (int i = 0; i < 20; ++i) add_static(std::make_unique<TCLOD>());
     // 6. GIRLS_OUT girls (the count is read once).
     const int16_t girls = GIRLS_OUT;
-    for (int16_t i = 0; i < girls; ++i) ADDSTATIC(std::make_unique<TGIRL>());
+    for (int16_t i = 0; i < girls; ++i) add_static(std::make_unique<TGIRL>());
     // 7. Ten nakes.
     for (int i = 0; i < 10; ++i) ADDNAKE();
 }

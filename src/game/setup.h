@@ -13,7 +13,7 @@ extern std::optional<uint32_t> seed_override;  // replaces the clock seed
 
 // The modules' own initialisation, in the order the game relies on: console, graphics kernel, keyboard,
 // sound, animation player, joystick.
-void INIT_MODULES();
+void init_modules();
 // Intro, display mode, seed, every asset file, the samples, and the fade to the dashboard.
 void SETUP();
 // The level: the wave and the renderer, the counters, the player, and the objects present at the start.

@@ -11,8 +11,8 @@
 namespace game {
 
 DATA1 PLAYER;
-uint8_t MAP[MAP_ROWS][MAP_COLUMNS];
-std::array<vgakern::PIMAGE, MAX_TILES> GPIC;
+uint8_t MAP[map_rows][map_columns];
+std::array<vgakern::PIMAGE, max_tiles> GPIC;
 int16_t GEO_COUNT = 0;
 
 std::array<vgakern::PIMAGE, 49> DROLS;
@@ -37,25 +37,25 @@ int16_t UP = 0;
 const std::array<uint8_t, 6> LVLBC = {186, 80, 233, 239, 222, 208};
 vgakern::RGBLIST DAC{};
 
-const std::array<std::string, SOUNDTYPE_COUNT> SNDNAME = {"ghit.voc", "expl.voc", "fried.voc", "ric1.voc"};
+const std::array<std::string, soundtype_count> SNDNAME = {"ghit.voc", "expl.voc", "fried.voc", "ric1.voc"};
 const std::string PATH;
 // Never destroyed: CLEANUP on the exit chain frees the samples; a static destructor would free them through
 // the expanded memory manager and the voice driver, which may be gone by then.
-std::array<PEMSSOUND, SOUNDTYPE_COUNT>& SOUNDS = *new std::array<PEMSSOUND, SOUNDTYPE_COUNT>;
+std::array<PEMSSOUND, soundtype_count>& SOUNDS = *new std::array<PEMSSOUND, soundtype_count>;
 
 namespace {
 
-constexpr std::size_t MAP_CELLS = sizeof MAP;  // 5000
+constexpr std::size_t map_cells = sizeof MAP;  // 5000
 
 #pragma pack(push, 1)
-struct GMPHEADER {
+struct gmp_header {
     uint8_t SPX[2];  // tile width
     uint8_t SPY[2];  // tile height
     uint8_t WPX[2];  // map width in cells
     uint8_t WPY[2];  // map height in cells
 };
 #pragma pack(pop)
-static_assert(sizeof(GMPHEADER) == 8);
+static_assert(sizeof(gmp_header) == 8);
 
 uint16_t word(const uint8_t (&b)[2]) { return static_cast<uint16_t>(b[0] | (b[1] << 8)); }
 
@@ -74,14 +74,14 @@ void clear_bank(std::array<vgakern::PIMAGE, N>& bank) {
 void LOADGMP(std::string_view F) {
     platform::File file;
     must(file.open(F), F);
-    GMPHEADER head;
+    gmp_header head;
     must(file.read_exact(&head, sizeof head), F);
     const uint16_t SPX = word(head.SPX), SPY = word(head.SPY), WPX = word(head.WPX), WPY = word(head.WPY);
     // 16-bit wrap on purpose: the cell count is a word.
     const uint16_t MAPSIZE = static_cast<uint16_t>(uint32_t{WPX} * WPY);
     // The cells go into the grid row by row, 100 a row, whatever the width says. Cells past the 5000 the grid
     // holds are read past but not kept, so the tiles are still found where the file has them.
-    const std::size_t kept = std::min<std::size_t>(MAPSIZE, MAP_CELLS);
+    const std::size_t kept = std::min<std::size_t>(MAPSIZE, map_cells);
     must(file.read_exact(&MAP[0][0], kept), F);
     if (MAPSIZE > kept) {
         const int64_t after = file.position() + (MAPSIZE - kept);
@@ -92,7 +92,7 @@ void LOADGMP(std::string_view F) {
     // on purpose). Records past the 31 the table holds are not read.
     const uint16_t SIZE = vgakern::BUFFSIZE(static_cast<int16_t>(SPX), static_cast<int16_t>(SPY));
     GEO_COUNT = 0;
-    while (!file.eof() && GEO_COUNT < MAX_TILES) {
+    while (!file.eof() && GEO_COUNT < max_tiles) {
         std::vector<uint8_t> block;
         try {
             block.resize(SIZE);
@@ -110,7 +110,7 @@ void LOADGMP(std::string_view F) {
     file.close();
 }
 
-void RESET_STATE() {
+void reset_state() {
     PLAYER = DATA1{};
     std::memset(MAP, 0, sizeof MAP);
     for (auto& tile : GPIC) tile.reset();

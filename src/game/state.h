@@ -12,20 +12,20 @@ namespace game {
 
 // World: 1600 x 800 pixels, 16 x 16 pixels a cell, 100 x 50 cells.
 constexpr int16_t CELL = 16;
-constexpr int MAP_COLUMNS = 100;
-constexpr int MAP_ROWS = 50;
-constexpr int MAX_TILES = 31;
+constexpr int map_columns = 100;
+constexpr int map_rows = 50;
+constexpr int max_tiles = 31;
 
 // Cell values the rules know by number.
-enum CELLVALUE : uint8_t {
-    CELL_EMPTY = 0,
-    CELL_FLOOR_1 = 1,
-    CELL_FLOOR_3 = 3,
-    CELL_WALK_ONLY_5 = 5,
-    CELL_FLOOR_6 = 6,
-    CELL_FLOOR_8 = 8,
-    CELL_ELEVATOR_9 = 9,
-    CELL_ELEVATOR_TOP_10 = 10,
+enum cell_value : uint8_t {
+    cell_empty = 0,
+    cell_floor_1 = 1,
+    cell_floor_3 = 3,
+    cell_walk_only_5 = 5,
+    cell_floor_6 = 6,
+    cell_floor_8 = 8,
+    cell_elevator_9 = 9,
+    cell_elevator_top_10 = 10,
 };
 
 struct DATA1 {
@@ -44,8 +44,8 @@ struct DATA1 {
 };
 
 extern DATA1 PLAYER;
-extern uint8_t MAP[MAP_ROWS][MAP_COLUMNS];
-extern std::array<vgakern::PIMAGE, MAX_TILES> GPIC;
+extern uint8_t MAP[map_rows][map_columns];
+extern std::array<vgakern::PIMAGE, max_tiles> GPIC;
 extern int16_t GEO_COUNT;
 
 // Sprite banks, filled once at start-up and kept to the end.
@@ -77,6 +77,6 @@ extern vgakern::RGBLIST DAC;
 void LOADGMP(std::string_view F);
 
 // Puts the state of this module back to its start values (tests start from a clean module).
-void RESET_STATE();
+void reset_state();
 
 }  // namespace game

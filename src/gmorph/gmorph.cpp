@@ -13,7 +13,7 @@ TMORPH::TMORPH(int16_t GEOMX, int16_t GEOMY, int16_t GVW, int16_t GVH, int16_t S
       SMAPX(SCRX),
       SMAPY(SCRY) {}
 
-void TMORPH::DRAWMAP(int16_t VX, int16_t VY, GEOTABLE GEOS) {
+void TMORPH::DRAWMAP(int16_t VX, int16_t VY, geo_table GEOS) {
     PRE_MAP();
     // A logical shift of the 16-bit position: a viewpoint left of or above the map lands far outside it
     // (-1 becomes column 4095) rather than on column -1.
@@ -38,7 +38,7 @@ void TMORPH::DRAWMAP(int16_t VX, int16_t VY, GEOTABLE GEOS) {
     POST_MAP();
 }
 
-void TMORPH::DRAWMAP_N16(int16_t VX, int16_t VY, GEOTABLE GEOS) {
+void TMORPH::DRAWMAP_N16(int16_t VX, int16_t VY, geo_table GEOS) {
     PRE_MAP();
     // A tile size of 0 has no cells to place; the frame hooks still run.
     if (GSX != 0 && GSY != 0) {

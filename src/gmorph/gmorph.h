@@ -12,7 +12,7 @@
 namespace gmorph {
 
 // The caller's table of tile images. The renderer never reads it; it hands it on to every PLACEGEO.
-using GEOTABLE = std::span<const vgakern::PIMAGE>;
+using geo_table = std::span<const vgakern::PIMAGE>;
 
 // Inclusive interval test, signed.
 constexpr bool BETWEEN(int16_t X, int16_t X1, int16_t X2) { return X1 <= X && X <= X2; }
@@ -37,9 +37,9 @@ public:
     virtual ~TMORPH() = default;
 
     virtual int16_t GEOMAP(int16_t X, int16_t Y) = 0;
-    virtual void DRAWMAP(int16_t VX, int16_t VY, GEOTABLE GEOS);
-    virtual void DRAWMAP_N16(int16_t VX, int16_t VY, GEOTABLE GEOS);
-    virtual void PLACEGEO(int16_t X, int16_t Y, int16_t GEONUM, GEOTABLE GEOS) = 0;
+    virtual void DRAWMAP(int16_t VX, int16_t VY, geo_table GEOS);
+    virtual void DRAWMAP_N16(int16_t VX, int16_t VY, geo_table GEOS);
+    virtual void PLACEGEO(int16_t X, int16_t Y, int16_t GEONUM, geo_table GEOS) = 0;
     virtual void PRE_MAP() = 0;
     virtual void POST_MAP() = 0;
 };

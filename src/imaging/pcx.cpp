@@ -16,16 +16,16 @@ vgakern::RGBLIST RGB256{};
 namespace {
 
 constexpr uint16_t BUFFSIZE = 0x7FFF;
-constexpr uint8_t PALETTE_MARKER = 12;
+constexpr uint8_t palette_marker = 12;
 
 // The decoder's state, kept across pieces.
 std::unique_ptr<uint8_t[]> SCRATCH;
 uint16_t DATALENGTH = 0;
 uint8_t REPEATCOUNT = 0;
-bool RUN_PENDING = false;  // a count has come and its value has not
+bool run_pending = false;  // a count has come and its value has not
 uint32_t VIDEO_INDEX = 0;
 platform::File PCXFILE;
-std::string PCXNAME;  // for the stop's message
+std::string pcx_name;  // for the stop's message
 
 // Pixels beyond the end of the page are dropped: a picture never spills past its 64000 bytes.
 inline void put(uint8_t* page, uint8_t value, uint32_t count) {
@@ -43,12 +43,12 @@ void DECODEPCX256() {
     const uint8_t* data = SCRATCH.get();
     for (uint16_t i = 0; i < DATALENGTH; ++i) {
         const uint8_t byte = data[i];
-        if (RUN_PENDING) {
+        if (run_pending) {
             put(page, byte, REPEATCOUNT);
-            RUN_PENDING = false;
+            run_pending = false;
         } else if (byte >= 0xC0) {
             REPEATCOUNT = byte & 0x3F;
-            RUN_PENDING = true;
+            run_pending = true;
         } else {
             put(page, byte, 1);
         }
@@ -64,7 +64,7 @@ void CLEANUP() {
 void must(int code) {
     if (code != 0) {
         CLEANUP();
-        platform::runtime_error(code, PCXNAME);
+        platform::runtime_error(code, pcx_name);
     }
 }
 
@@ -72,7 +72,7 @@ void must(int code) {
 
 int16_t LOADPCX(std::string_view PFILENAME) {
     if (const int code = PCXFILE.open(PFILENAME); code != 0) return static_cast<int16_t>(code);
-    PCXNAME = PFILENAME;
+    pcx_name = PFILENAME;
     SCRATCH.reset(new (std::nothrow) uint8_t[BUFFSIZE]);
     if (!SCRATCH) {
         PCXFILE.close();
@@ -89,7 +89,7 @@ int16_t LOADPCX(std::string_view PFILENAME) {
     must(PCXFILE.seek(128));
     int64_t TOTAL_READ = 128;
     REPEATCOUNT = 0;
-    RUN_PENDING = false;
+    run_pending = false;
     VIDEO_INDEX = 0;
     do {
         std::size_t got = 0;
@@ -110,7 +110,7 @@ int16_t LOADPCX(std::string_view PFILENAME) {
     must(PCXFILE.seek(PALETTE_START));
     uint8_t PALETTE_FLAG = 0;
     must(PCXFILE.read_exact(&PALETTE_FLAG, 1));
-    if (PALETTE_FLAG != PALETTE_MARKER) {
+    if (PALETTE_FLAG != palette_marker) {
         CLEANUP();
         return 255;
     }

@@ -104,7 +104,7 @@ void CLEARKEYINT() {
     CLEARED = true;
 }
 
-void INIT_KEYBOARD() {
+void init_keyboard() {
     SPACE = ESC = ENTER = BSPC = LSHFT = RSHFT = PLUS = MINUS = false;
     platform::add_exit_handler(CLEARKEYINT);
     for (auto& row : KEYLIST) row.fill(false);

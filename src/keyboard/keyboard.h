@@ -27,7 +27,7 @@ extern const std::array<std::array<uint8_t, 3>, 10> NUMPD;  // [1..9][1..2]
 
 // The module's initialisation: clears the flags, registers CLEARKEYINT on the exit chain, installs the
 // decoder and sends the keyboard its reset command.
-void INIT_KEYBOARD();
+void init_keyboard();
 // Decodes one byte from the keyboard.
 void NEWKEYPROC(uint8_t byte);
 // Waits until the last byte was no character key, then until Esc, Space, Enter and Backspace are up.

@@ -6,7 +6,7 @@
 namespace limems {
 
 // The manager's status byte after the last call (0: no error).
-extern uint8_t EMSRESULT;
+extern uint8_t ems_result;
 
 bool EMSINSTALLED();
 bool EMSSTATUS();

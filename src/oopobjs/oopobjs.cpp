@@ -39,15 +39,15 @@ void ADD2KILL_LIST(PKILL& KILL, PLIST& I) {
 void CLEANKILL_LIST(PKILL& KILL, PLIST& NKBEG, PLIST& NKEND) {
     PKILL K = KILL;
     while (K != nullptr) {
-        PKILL DONE_ENTRY = K;
+        PKILL done_entry = K;
         K = K->NEXT;
-        DELETEP(NKBEG, NKEND, DONE_ENTRY->TK);
-        delete DONE_ENTRY;
+        DELETEP(NKBEG, NKEND, done_entry->TK);
+        delete done_entry;
     }
     KILL = nullptr;
 }
 
-void CLEARALL(PKILL& KILL, PLIST& NKBEG, PLIST& NKEND) {
+void clear_all(PKILL& KILL, PLIST& NKBEG, PLIST& NKEND) {
     while (KILL != nullptr) {
         PKILL K = KILL;
         KILL = K->NEXT;

@@ -75,6 +75,6 @@ void ADD2KILL_LIST(PKILL& KILL, PLIST& I);
 void CLEANKILL_LIST(PKILL& KILL, PLIST& NKBEG, PLIST& NKEND);
 
 // Drops the kill list and every node of the list with its object (a fresh level, tests).
-void CLEARALL(PKILL& KILL, PLIST& NKBEG, PLIST& NKEND);
+void clear_all(PKILL& KILL, PLIST& NKBEG, PLIST& NKEND);
 
 }  // namespace oopobjs

@@ -1,4 +1,4 @@
-// The two backends behind platform::System. Only platform.cpp chooses between them.
+// The two backends behind platform::System. Only system.cpp chooses between them.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Files as the game's loaders expect them: a byte stream with a size, a position and the DOS error numbers.
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -75,5 +76,25 @@ int File::seek(int64_t offset) {
 }
 
 bool File::eof() const { return !handle_ || position() >= size_; }
+
+bool read_whole_file(const std::string& path, std::string& out) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    out.clear();
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+bool file_crc32(const std::string& path, uint32_t& crc) {
+    std::string bytes;
+    if (!read_whole_file(path, bytes)) return false;
+    crc = static_cast<uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    return true;
+}
 
 }  // namespace platform

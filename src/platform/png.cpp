@@ -1,3 +1,4 @@
+// PNG files: the screenshots and the asset tool's exports.
 #include "platform/png.h"
 
 #include <zlib.h>
@@ -69,14 +70,6 @@ void indexed_to_rgba(const uint8_t* pixels, std::size_t count, const uint8_t* rg
         rgba[4 * i + 2] = expand6(rgb6[3 * p + 2]);
         rgba[4 * i + 3] = (transparent >= 0 && p == transparent) ? 0 : 255;
     }
-}
-
-bool file_crc32(const std::string& path, uint32_t& crc) {
-    std::string bytes;
-    if (!read_whole_file(path, bytes)) return false;
-    crc = static_cast<uint32_t>(
-        crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-    return true;
 }
 
 }  // namespace platform

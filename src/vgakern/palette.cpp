@@ -7,7 +7,7 @@
 namespace vgakern {
 
 RGBLIST ZDC{};
-void (*DAC_WATCH)(const RGBLIST& COLORS) = nullptr;
+void (*dac_watch)(const RGBLIST& COLORS) = nullptr;
 
 namespace {
 
@@ -41,7 +41,7 @@ uint8_t* raw(RGBLIST& colours) { return reinterpret_cast<uint8_t*>(colours.data(
 
 void upload(const RGBLIST& colours) {
     platform::set_dac(raw(colours), 0, platform::dac_entries);
-    if (DAC_WATCH) DAC_WATCH(colours);
+    if (dac_watch) dac_watch(colours);
 }
 
 // One fade step: the whole palette is worked out first, then it goes to the DAC right at the retrace.
@@ -95,7 +95,7 @@ int16_t LOADCOLORS(std::string_view FILENAME, RGBLIST& COLORS, int16_t COUNT) {
     return static_cast<int16_t>(code);
 }
 
-void INIT_VGAKERN() {
+void init_vgakern() {
     VSPCNT = 0;
     ZDC = RGBLIST{};
     THDMAT.fill(false);

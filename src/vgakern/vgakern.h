@@ -81,7 +81,7 @@ extern RGBLIST ZDC;
 extern const RGBLIST VGADEF;
 
 // Sees every whole palette as it goes to the DAC (the fade steps included); none by default.
-extern void (*DAC_WATCH)(const RGBLIST& COLORS);
+extern void (*dac_watch)(const RGBLIST& COLORS);
 
 void FSETCOLORS(const RGBLIST& COLORS);
 void FADEIN(uint16_t STEPS, RGBLIST& COLOR1, const RGBLIST& COLOR2);
@@ -89,6 +89,6 @@ void FADEOUT(uint16_t STEPS, RGBLIST& COLOR1, const RGBLIST& COLOR2);
 int16_t LOADCOLORS(std::string_view FILENAME, RGBLIST& COLORS, int16_t COUNT);
 
 // The module's initialisation: VSPCNT 0, ZDC black, THDMAT {0}.
-void INIT_VGAKERN();
+void init_vgakern();
 
 }  // namespace vgakern

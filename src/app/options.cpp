@@ -1,0 +1,215 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <string>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace app {
+
+namespace {
+
+template <typename T>
+bool parse_number(std::string_view text, T& value, T low, T high) {
+    if (text.empty()) return false;
+    T v{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high) return false;
+    value = v;
+    return true;
+}
+
+// A heading and its words, wrapped under it at 80 columns.
+std::string wrapped(const std::string& heading, const std::string& words) {
+    std::string out = heading + "\n", line = " ";
+    std::size_t from = 0;
+    while (from < words.size()) {
+        std::size_t to = words.find(' ', from);
+        if (to == std::string::npos) to = words.size();
+        const std::string word = words.substr(from, to - from);
+        if (line.size() + 1 + word.size() > 79) {
+            out += line + "\n";
+            line = " ";
+        }
+        line += " " + word;
+        from = to + 1;
+    }
+    return out + line + "\n";
+}
+
+}  // namespace
+
+const char* usage() {
+    static const std::string text = std::string(
+           "usage: zmarlo [--headless] [--skip-intro] [--seed N] [--script FILE] [--trace FILE]\n"
+           "              [--record FILE] [--playdemo FILE] [--timedemo FILE]\n"
+           "              [--frames N] [--screenshot F:FILE.png]... [--fps N] [--data DIR] [--nosound]\n"
+           "              [--sound-stats] [--fullscreen] [--window WxH] [--scaling sharp|whole] [--help]\n"
+           "  --headless           no window and no sound\n"
+           "  --skip-intro         no intro screens, joystick question or title sequence\n"
+           "  --seed N             random seed instead of the clock (0 to 4294967295)\n"
+           "  --script FILE        events, one a line: WHEN down|up|tap KEY, WHEN stick 1|2 X Y\n"
+           "                       (X, Y -32768..32767), WHEN stick 1|2 off, WHEN button 1|2 1|2 down|up,\n"
+           "                       WHEN quit (closes the window); WHEN is a play frame or @MS, the time in\n"
+           "                       milliseconds since the start, which reaches the intro's waits too\n"
+           "  --trace FILE         one line of player state per frame\n"
+           "  --record FILE        write a demo of the game from its first play frame\n"
+           "  --playdemo FILE      replay a demo\n"
+           "  --timedemo FILE      replay a demo unpaced, then print frames, seconds and frames a second\n"
+           "  --frames N           end after N frames, as the escape key would\n"
+           "  --screenshot F:FILE  write the screen as PNG after frame F (repeatable)\n"
+           "  --fps N              frames a second (default 35; 0 runs unpaced)\n"
+           "  --data DIR           where the game files are (default: the current directory)\n"
+           "  --nosound            as if there were no sound card\n"
+           "                       (without one, ZMARLO_AUDIO_MESSAGES=1 shows the audio library's own lines)\n"
+           "  --sound-stats        at the end, how promptly sounds started and the audio device was fed\n"
+           "  --fullscreen         start in full screen\n"
+           "  --window WxH         start in a window of this size\n"
+           "  --scaling MODE       sharp (4:3, the default) or whole (whole multiples only)\n"
+           "  --help               this text\n") + wrapped("keys a script can press:", platform::key_names());
+    return text.c_str();
+}
+
+bool parse_options(int argc, const char* const* argv, options& out, std::string& error, const options& base) {
+    out = base;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view& v) {
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--help" || arg == "-h") {
+            out.help = true;
+        } else if (arg == "--headless") {
+            out.headless = true;
+        } else if (arg == "--nosound") {
+            out.nosound = true;
+        } else if (arg == "--sound-stats") {
+            out.sound_stats = true;
+        } else if (arg == "--skip-intro") {
+            out.skip_intro = true;
+        } else if (arg == "--seed") {
+            if (!value(v)) return false;
+            uint32_t seed = 0;
+            if (!parse_number<uint32_t>(v, seed, 0, UINT32_MAX)) {
+                error = "--seed wants a number from 0 to 4294967295, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.seed = seed;
+        } else if (arg == "--script") {
+            if (!value(v)) return false;
+            out.script = v;
+        } else if (arg == "--trace") {
+            if (!value(v)) return false;
+            out.trace = v;
+        } else if (arg == "--record") {
+            if (!value(v)) return false;
+            out.record = v;
+        } else if (arg == "--playdemo" || arg == "--timedemo") {
+            if (!value(v)) return false;
+            out.playdemo = v;
+            out.timedemo = arg == "--timedemo";
+        } else if (arg == "--frames") {
+            if (!value(v)) return false;
+            int64_t frames = 0;
+            if (!parse_number<int64_t>(v, frames, 1, INT64_MAX)) {
+                error = "--frames wants a positive number, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.frames = frames;
+        } else if (arg == "--screenshot") {
+            if (!value(v)) return false;
+            const auto colon = v.find(':');
+            screenshot_request shot;
+            if (colon == std::string_view::npos || colon + 1 >= v.size() ||
+                !parse_number<int64_t>(v.substr(0, colon), shot.frame, 0, INT64_MAX)) {
+                error = "--screenshot wants FRAME:FILE.png, not '" + std::string(v) + "'";
+                return false;
+            }
+            shot.file = v.substr(colon + 1);
+            out.screenshots.push_back(std::move(shot));
+        } else if (arg == "--fps") {
+            if (!value(v)) return false;
+            if (!parse_number<int>(v, out.fps, 0, 1000)) {
+                error = "--fps wants a number from 0 to 1000, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else if (arg == "--data") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--data needs a folder";
+                return false;
+            }
+            out.data_dir = v;
+        } else if (arg == "--fullscreen") {
+            out.fullscreen = true;
+        } else if (arg == "--window") {
+            if (!value(v)) return false;
+            const auto x = v.find('x');
+            if (x == std::string_view::npos || !parse_number<int>(v.substr(0, x), out.window_w, 320, 16384) ||
+                !parse_number<int>(v.substr(x + 1), out.window_h, 240, 16384)) {
+                error = "--window wants WIDTHxHEIGHT of at least 320x240, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.fullscreen = false;
+        } else if (arg == "--scaling") {
+            if (!value(v)) return false;
+            if (v == "sharp") {
+                out.scaling = platform::ScaleMode::sharp;
+            } else if (v == "whole") {
+                out.scaling = platform::ScaleMode::whole;
+            } else {
+                error = "--scaling wants sharp or whole, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else {
+            error = "unknown option '" + std::string(arg) + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string choose_data_dir(const std::string& asked, const std::string& exe_dir,
+                            const std::string& installed_from_exe) {
+    namespace fs = std::filesystem;
+    if (!asked.empty()) return asked;
+    // The map is the one file the game cannot start without.
+    std::error_code ec;
+    if (fs::is_regular_file("zmarlo.gmp", ec)) return {};
+    if (!exe_dir.empty() && !installed_from_exe.empty()) {
+        const fs::path installed = (fs::path(exe_dir) / installed_from_exe).lexically_normal();
+        if (fs::is_regular_file(installed / "zmarlo.gmp", ec)) return installed.string();
+    }
+    return {};
+}
+
+int map_missing() {
+    platform::File map;
+    const int code = map.open("zmarlo.gmp");
+    return code == platform::dos::file_not_found || code == platform::dos::path_not_found ? code : 0;
+}
+
+std::string no_data_found(const std::string& exe_dir, const std::string& installed_from_exe) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string here = fs::current_path(ec).string();
+    if (exe_dir.empty() || installed_from_exe.empty()) return "zmarlo.gmp is not in the current folder " + here;
+    return "zmarlo.gmp is neither in the current folder " + here + " nor in the installed folder " +
+           (fs::path(exe_dir) / installed_from_exe).lexically_normal().string();
+}
+
+std::string program_dir() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
+
+}  // namespace app

@@ -1,0 +1,268 @@
+#include "app/script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+
+namespace app {
+
+namespace {
+
+bool same(platform::KeyCode a, platform::KeyCode b) { return a.make == b.make && a.extended == b.extended; }
+
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+        if (i > start) out.push_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
+void send(platform::KeyCode key, bool make) {
+    if (key.extended) platform::feed_key_byte(0xE0);
+    platform::feed_key_byte(make ? key.make : static_cast<uint8_t>(key.make | 0x80));
+}
+
+template <typename T>
+bool whole_number(std::string_view w, T& value, int base = 10) {
+    T v{};
+    auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v, base);
+    if (w.empty() || ec != std::errc() || p != w.data() + w.size()) return false;
+    value = v;
+    return true;
+}
+
+// A header line; false with the reason when it is one but is wrong. Sets known when the first word is a
+// header word.
+bool header_line(const std::vector<std::string_view>& w, script_header& h, int line_number, bool& known,
+                 std::string& why) {
+    known = true;
+    const std::string_view word = w[0];
+    auto wants = [&](std::size_t count, const char* form) {
+        if (w.size() == count) return true;
+        why = std::string("expected ") + form;
+        return false;
+    };
+    if (word == "version") {
+        if (!wants(2, "version N")) return false;
+        if (!whole_number(w[1], h.version) || h.version < 1) return why = "bad version '" + std::string(w[1]) + "'", false;
+        if (h.version > demo_version)
+            return why = "demo version " + std::to_string(h.version) + " is newer than this game reads (" +
+                         std::to_string(demo_version) + ")",
+                   false;
+    } else if (word == "seed") {
+        uint32_t seed = 0;
+        if (!wants(2, "seed N")) return false;
+        if (!whole_number(w[1], seed)) return why = "bad seed '" + std::string(w[1]) + "'", false;
+        h.seed = seed;
+    } else if (word == "map") {
+        uint32_t crc = 0;
+        if (!wants(2, "map XXXXXXXX")) return false;
+        if (w[1].size() != 8 || !whole_number(w[1], crc, 16))
+            return why = "bad map checksum '" + std::string(w[1]) + "' (8 hex digits)", false;
+        h.map = crc;
+        h.map_line = line_number;
+    } else if (word == "frames") {
+        int64_t frames = 0;
+        if (!wants(2, "frames N")) return false;
+        if (!whole_number(w[1], frames) || frames < 1) return why = "bad frame count '" + std::string(w[1]) + "'", false;
+        h.frames = frames;
+    } else if (word == "keyrepeat") {
+        if (!wants(2, "keyrepeat on|off")) return false;
+        if (w[1] != "on" && w[1] != "off") return why = "keyrepeat is on or off, not '" + std::string(w[1]) + "'", false;
+        h.keyrepeat = w[1] == "on";
+    } else if (word == "joystick") {
+        int joydo = 0;
+        int16_t jcx = 0, jcy = 0;
+        uint16_t joymaxct = 0;
+        if (!wants(5, "joystick N JCX JCY JOYMAXCT")) return false;
+        if (!whole_number(w[1], joydo) || joydo < 0 || joydo > 2 || !whole_number(w[2], jcx) ||
+            !whole_number(w[3], jcy) || (joydo != 0 && (jcx <= 0 || jcy <= 0)) || !whole_number(w[4], joymaxct) ||
+            joymaxct < 1 || joymaxct > 5000)
+            return why = "bad joystick line (stick 0 to 2, calibration above 0, JOYMAXCT 1 to 5000)", false;
+        h.joystick_set = true;
+        h.joymaxct = joymaxct;
+        h.joydo = static_cast<uint8_t>(joydo);
+        h.jcx = jcx;
+        h.jcy = jcy;
+    } else {
+        known = false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parse_script(std::string_view text, std::vector<script_event>& events, std::string& error,
+                  script_header* header) {
+    events.clear();
+    script_header local;
+    script_header& h = header ? *header : local;
+    h = script_header{};
+    int line_number = 0;
+    auto number = [](std::string_view w, int64_t& v, int64_t low, int64_t high) {
+        auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+        return ec == std::errc() && p == w.data() + w.size() && v >= low && v <= high;
+    };
+    while (!text.empty()) {
+        ++line_number;
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        const auto w = words(line);
+        if (w.empty()) continue;
+        const std::string where = "line " + std::to_string(line_number) + ": ";
+        auto fail = [&](const std::string& why) {
+            error = where + why;
+            return false;
+        };
+        bool known = false;
+        std::string why;
+        if (!header_line(w, h, line_number, known, why)) return fail(why);
+        if (known) continue;
+        if (w.size() < 2) return fail("expected FRAME down|up|tap KEY");
+        script_event e;
+        std::string_view when = w[0];
+        e.timed = when.front() == '@';
+        if (e.timed) when.remove_prefix(1);
+        if (!number(when, e.frame, 0, INT64_MAX))
+            return fail(std::string(e.timed ? "bad time '" : "bad frame number '") + std::string(w[0]) + "'");
+        const std::string_view action = w[1];
+        int64_t v = 0;
+        if (action == "down" || action == "up" || action == "tap" || action == "repeat") {
+            if (w.size() != 3) return fail("expected FRAME down|up|tap|repeat KEY");
+            e.action = action == "down"   ? key_action::down
+                       : action == "up"   ? key_action::up
+                       : action == "tap"  ? key_action::tap
+                                          : key_action::repeat;
+            e.key = platform::key_by_name(w[2]);
+            if (e.key.make == 0) return fail("unknown key '" + std::string(w[2]) + "'");
+        } else if (action == "stick") {
+            if (w.size() < 3 || !number(w[2], v, 1, 2)) return fail("expected stick 1|2 X Y, or stick 1|2 off");
+            e.stick = static_cast<int>(v);
+            if (w.size() == 4 && w[3] == "off") {
+                e.action = key_action::unplug;
+            } else {
+                int64_t x = 0, y = 0;
+                if (w.size() != 5 || !number(w[3], x, -32768, 32767) || !number(w[4], y, -32768, 32767))
+                    return fail("expected stick N X Y with X and Y from -32768 to 32767");
+                e.action = key_action::stick;
+                e.x = static_cast<int16_t>(x);
+                e.y = static_cast<int16_t>(y);
+            }
+        } else if (action == "button") {
+            int64_t b = 0;
+            if (w.size() != 5 || !number(w[2], v, 1, 2) || !number(w[3], b, 1, 2) || (w[4] != "down" && w[4] != "up"))
+                return fail("expected button 1|2 1|2 down|up");
+            e.stick = static_cast<int>(v);
+            e.button = static_cast<int>(b);
+            e.action = w[4] == "down" ? key_action::button_down : key_action::button_up;
+        } else if (action == "byte") {
+            if (w.size() != 3 || w[2].size() != 2 || !whole_number(w[2], e.byte, 16))
+                return fail("expected FRAME byte HH (two hex digits)");
+            e.action = key_action::byte;
+        } else if (action == "quit") {
+            if (w.size() != 2) return fail("quit takes nothing after it");
+            e.action = key_action::quit;
+        } else {
+            return fail("unknown action '" + std::string(action) +
+                        "' (down, up, tap, repeat, byte, stick, button or quit)");
+        }
+        events.push_back(e);
+    }
+    std::stable_sort(events.begin(), events.end(), [](const script_event& a, const script_event& b) {
+        return a.timed != b.timed ? !a.timed : a.frame < b.frame;
+    });
+    return true;
+}
+
+script_player::script_player(std::vector<script_event> events, bool keyrepeat) : keyrepeat_(keyrepeat) {
+    for (auto& e : events) (e.timed ? timed_ : events_).push_back(e);
+}
+
+bool script_player::held(platform::KeyCode key) const {
+    return std::any_of(held_.begin(), held_.end(), [&](auto k) { return same(k, key); });
+}
+
+void script_player::press(platform::KeyCode key) {
+    send(key, true);
+    if (!held(key)) held_.push_back(key);
+    repeating_ = key;
+}
+
+void script_player::release(platform::KeyCode key) {
+    if (!held(key)) return;  // a key that is up sends nothing
+    send(key, false);
+    std::erase_if(held_, [&](auto k) { return same(k, key); });
+    if (same(repeating_, key)) repeating_ = {};
+}
+
+void script_player::apply(const script_event& e, std::vector<platform::KeyCode>& taps) {
+    platform::GamePortStick* stick = e.stick >= 1 && e.stick <= 2 ? &sticks_[e.stick] : nullptr;
+    switch (e.action) {
+        case key_action::down: press(e.key); break;
+        case key_action::up: release(e.key); break;
+        case key_action::tap:
+            press(e.key);
+            taps.push_back(e.key);
+            break;
+        case key_action::stick:
+            stick->connected = true;
+            stick->x = e.x;
+            stick->y = e.y;
+            break;
+        case key_action::unplug: *stick = {}; break;
+        case key_action::button_down:
+        case key_action::button_up:
+            (e.button == 1 ? stick->button1 : stick->button2) = e.action == key_action::button_down;
+            break;
+        case key_action::repeat: send(e.key, true); break;
+        case key_action::byte: platform::feed_key_byte(e.byte); break;
+        case key_action::quit: platform::request_quit(); break;
+    }
+    // A script that names a stick takes that stick of the game port over; a button needs the stick there.
+    if (stick) {
+        if (e.action == key_action::button_down || e.action == key_action::button_up) stick->connected = true;
+        platform::script_game_port(e.stick, *stick);
+    }
+}
+
+void script_player::start_frame(int64_t frame) {
+    for (auto key : tapped_) release(key);
+    tapped_.clear();
+    // The keyboard's own repeat of the key still held since an earlier frame.
+    if (keyrepeat_ && repeating_.make != 0 && held(repeating_)) send(repeating_, true);
+    // Events of frames already gone by (a script can name a frame inside a pause that never came) are
+    // played at the first frame that comes.
+    while (next_ < events_.size() && events_[next_].frame <= frame) apply(events_[next_++], tapped_);
+    platform::deliver_key_bytes();
+}
+
+void script_player::at_poll(uint64_t milliseconds) {
+    for (auto key : timed_taps_) release(key);
+    timed_taps_.clear();
+    while (next_timed_ < timed_.size() && static_cast<uint64_t>(timed_[next_timed_].frame) <= milliseconds)
+        apply(timed_[next_timed_++], timed_taps_);
+}
+
+std::string key_name(platform::KeyCode key) {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n = {"esc", "enter", "space", "backspace", "minus", "plus", "lshift", "rshift",
+                                      "up", "down", "left", "right"};
+        for (char c = '1'; c <= '9'; ++c) n.push_back(std::string("kp") + c);
+        for (char c : std::string_view("qwertyuiopasdfghjklzxcvbnm1234567890")) n.push_back(std::string(1, c));
+        for (int f = 1; f <= 10; ++f) n.push_back("f" + std::to_string(f));
+        return n;
+    }();
+    for (const auto& name : names)
+        if (same(platform::key_by_name(name), key)) return name;
+    return {};
+}
+
+}  // namespace app

@@ -1,0 +1,93 @@
+// Scripted runs: key events fed to the keyboard as the keyboard would send them, the game port's sticks
+// and a closed window. An event happens at the start of a play
+// frame, or at a time on the game's clock (virtual when headless), which also reaches the waits before play.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace app {
+
+// repeat: the keyboard repeats a held key's make code; byte: one raw keyboard byte (a key without a name).
+enum class key_action { down, up, tap, repeat, byte, stick, unplug, button_down, button_up, quit };
+
+struct script_event {
+    int64_t frame = 0;      // the play frame, or the time in milliseconds when timed
+    bool timed = false;
+    key_action action = key_action::down;
+    platform::KeyCode key;  // down, up, tap, repeat
+    uint8_t byte = 0;       // byte
+    int stick = 0;          // stick, unplug, button_down, button_up: 1 or 2
+    int16_t x = 0, y = 0;   // stick
+    int button = 0;         // button_down, button_up: 1 or 2
+};
+
+// The lines of a script that are not events; a demo has them all.
+//   version 1               a demo of this format (a newer version is refused)
+//   seed N                  the random generator's state when the level is set up
+//   map XXXXXXXX            CRC-32 of zmarlo.gmp, in hex
+//   joystick N JCX JCY MAX  the stick in use (0: none), its calibration, and JOYMAXCT
+//   keyrepeat off           the script says every repeated make code itself
+//   frames N                how many frames the run lasts
+struct script_header {
+    int version = 0;
+    int map_line = 0;
+    std::optional<uint32_t> seed;
+    std::optional<uint32_t> map;
+    std::optional<int64_t> frames;
+    bool keyrepeat = true;
+    bool joystick_set = false;
+    uint8_t joydo = 0;
+    int16_t jcx = 0, jcy = 0;
+    uint16_t joymaxct = 0;
+};
+constexpr int demo_version = 1;
+
+// Reads one event a line ('#' starts a comment), WHEN being a frame number or @MILLISECONDS:
+//   WHEN down|up|tap|repeat KEY   WHEN byte HH        WHEN stick N X Y      WHEN stick N off
+//   WHEN button N B down|up       WHEN quit
+// and the header lines above. False with "line N: reason" on a bad line.
+bool parse_script(std::string_view text, std::vector<script_event>& events, std::string& error,
+                  script_header* header = nullptr);
+// The name of a key in scripts; empty when it has none.
+std::string key_name(platform::KeyCode key);
+
+// Plays a script into the keyboard. A held key repeats its make code once a frame, as a keyboard's own
+// repeat does: only the key pressed last repeats, and its release stops the repeat.
+class script_player {
+public:
+    explicit script_player(std::vector<script_event> events, bool keyrepeat = true);
+    // Sends the bytes of frame F (breaks of last frame's taps, the repeat, then F's events in order) and
+    // hands them to the decoder.
+    void start_frame(int64_t frame);
+    // At every poll: the timed events whose time has come (a timed tap is released at the next poll).
+    void at_poll(uint64_t milliseconds);
+    // Timed events still to come (a tap's release included): only they reach the waits before play.
+    bool timed_left() const { return next_timed_ < timed_.size() || !timed_taps_.empty(); }
+
+private:
+    void apply(const script_event& e, std::vector<platform::KeyCode>& taps);
+    void press(platform::KeyCode key);
+    void release(platform::KeyCode key);
+    bool held(platform::KeyCode key) const;
+
+    std::vector<script_event> events_;  // sorted by frame, file order kept within a frame
+    std::size_t next_ = 0;
+    std::vector<script_event> timed_;   // sorted by time
+    std::size_t next_timed_ = 0;
+    std::vector<platform::KeyCode> timed_taps_;
+    std::array<platform::GamePortStick, 3> sticks_{};
+    std::vector<platform::KeyCode> held_;
+    std::vector<platform::KeyCode> tapped_;  // released at the start of the next frame
+    platform::KeyCode repeating_{};
+    bool keyrepeat_ = true;
+};
+
+}  // namespace app

@@ -1,0 +1,27 @@
+// The player's settings file: full screen, window size, frames a second, sound and scaling, kept in
+// $XDG_CONFIG_HOME/zmarlo/zmarlo.conf (else ~/.config/zmarlo/zmarlo.conf). Read and written only when the
+// game runs in a window, so headless runs stay the same everywhere. Command-line options win over it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+namespace app {
+
+// The file's place; empty when neither XDG_CONFIG_HOME nor HOME names an absolute folder.
+std::string settings_path();
+
+// Applies the file's settings to opts. A missing file changes nothing and says nothing; an unreadable one
+// gives one warning; each bad line gives one warning naming the file and line, and its setting keeps the
+// default. Warnings are appended, one line each. Returns false when there was no file to read.
+bool load_settings(const std::string& path, options& opts, std::vector<std::string>& warnings);
+// Reads settings from text (the file's contents); name is used in the warnings.
+void parse_settings(const std::string& text, const std::string& name, options& opts,
+                    std::vector<std::string>& warnings);
+
+// Writes the defaults with comments, making the folder; false (with the reason) when it cannot.
+bool write_default_settings(const std::string& path, std::string& error);
+
+}  // namespace app

@@ -1,0 +1,21 @@
+// The text console: 80 x 25 cells, echoed to standard output.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+void console_clear();
+void console_write(std::string_view text);
+void console_writeln(std::string_view text = {});
+const uint16_t* console_cells();
+int console_cursor_x();  // the cursor's cell
+int console_cursor_y();
+void set_console_echo(bool on);
+
+namespace detail {
+void reset_console();
+}  // namespace detail
+
+}  // namespace platform

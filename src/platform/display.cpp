@@ -1,0 +1,89 @@
+// Page 1 and the DAC: the picture the game draws, and saving it as a screenshot.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/png.h"
+
+namespace platform {
+
+namespace {
+
+std::array<uint8_t, page_bytes> page1{};
+std::array<uint8_t, 3 * dac_entries> dac_rgb{};
+
+}  // namespace
+
+void detail::reset_display() {
+    page1.fill(0);
+    dac_rgb.fill(0);
+}
+
+uint8_t* screen() { return page1.data(); }
+
+void set_dac(const uint8_t* rgb6, int first, int count) {
+    if (first < 0 || count <= 0 || first >= dac_entries) return;
+    count = std::min(count, dac_entries - first);
+    for (int i = 0; i < 3 * count; ++i) dac_rgb[3 * first + i] = rgb6[i] & 63;
+}
+
+void set_dac_entry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+    dac_rgb[3 * index + 0] = red & 63;
+    dac_rgb[3 * index + 1] = green & 63;
+    dac_rgb[3 * index + 2] = blue & 63;
+}
+
+const uint8_t* dac() { return dac_rgb.data(); }
+
+bool save_screenshot(const std::string& path) {
+    std::vector<uint8_t> rgba(4 * page_bytes);
+    indexed_to_rgba(page1.data(), page_bytes, dac_rgb.data(), rgba.data());
+    return write_png(path, screen_width, screen_height, rgba.data());
+}
+
+std::string take_screenshot() {
+    namespace fs = std::filesystem;
+    if (video_mode() != mode_13h) return {};  // the text screens are not pictures
+    // Relative paths in XDG variables are to be ignored, as an unset one.
+    fs::path folder;
+    const char* pictures = std::getenv("XDG_PICTURES_DIR");
+    const char* home = std::getenv("HOME");
+    if (pictures && pictures[0] == '/') {
+        folder = pictures;
+    } else if (home && home[0] == '/') {
+        folder = fs::path(home) / "Pictures";
+    } else {
+        std::fprintf(stderr, "zmarlo: no folder for screenshots (neither XDG_PICTURES_DIR nor HOME is set)\n");
+        return {};
+    }
+    folder /= "zmarlo";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "zmarlo: cannot make %s: %s\n", folder.c_str(), ec.message().c_str());
+        return {};
+    }
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "zmarlo-%Y%m%d-%H%M%S", &local);
+    // Several in one second get -2, -3, ...
+    fs::path file = folder / (std::string(stamp) + ".png");
+    for (int n = 2; fs::exists(file, ec) && n < 1000; ++n)
+        file = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+    if (fs::exists(file, ec) || !save_screenshot(file.string())) {
+        std::fprintf(stderr, "zmarlo: cannot write %s\n", file.c_str());
+        return {};
+    }
+    std::printf("Screenshot saved to %s\n", file.c_str());
+    std::fflush(stdout);
+    return file.string();
+}
+
+}  // namespace platform

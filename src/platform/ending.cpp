@@ -1,0 +1,103 @@
+// Ending: the exit chain, and the ways the game ends through it (halt, a closed window, SIGINT or SIGTERM).
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+std::vector<std::function<void()>> exit_chain;
+bool halt_throws = false;
+bool quit_requested = false;
+bool in_halt = false;
+bool display_gone = false;
+// The signal that asked the game to end (SIGINT, SIGTERM), taken up at the next poll; 0 for none.
+volatile std::sig_atomic_t signal_received = 0;
+
+void on_end_signal(int sig) {
+    if (signal_received == 0) signal_received = sig;
+}
+
+}  // namespace
+
+void detail::catch_end_signals() {
+    struct sigaction sa {};
+    sa.sa_handler = on_end_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+void detail::reset_ending() { quit_requested = false; }
+
+void detail::end_if_asked() {
+    if (quit_requested && !in_halt) {
+        quit_requested = false;
+        halt(0);
+    }
+    // Ctrl-C or kill: the exit chain once, as for a closed window, then the shell's code for the signal.
+    if (const int sig = signal_received; sig != 0 && !in_halt) {
+        signal_received = 0;
+        halt(128 + sig);
+    }
+}
+
+void add_exit_handler(std::function<void()> handler) { exit_chain.push_back(std::move(handler)); }
+
+void run_exit_chain() {
+    // Newest first; a handler is taken off the chain before it runs, so an error inside one goes on
+    // with the rest instead of running it again.
+    while (!exit_chain.empty()) {
+        auto handler = std::move(exit_chain.back());
+        exit_chain.pop_back();
+        if (handler) handler();
+    }
+}
+
+void set_halt_throws(bool throws) { halt_throws = throws; }
+
+void halt(int exit_code) { detail::stop(exit_code, {}); }
+
+void detail::stop(int code, const std::string& line) {
+    in_halt = true;
+    run_exit_chain();
+    in_halt = false;
+    System* backend = detail::backend();
+    const bool box = !line.empty() && backend && !backend->headless() && !display_gone;
+    if (halt_throws) {
+        if (box) backend->show_error(line);
+        throw Halted{code, line};
+    }
+    std::fflush(stdout);
+    if (!line.empty()) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
+    if (box) {
+        // The chain has run: while the box waits, Ctrl-C or kill end the process at once.
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        backend->show_error(line);
+    }
+    shutdown();
+    // With the display gone, nothing may run that could still reach it (a library's own exit handlers).
+    if (display_gone) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    std::exit(code);
+}
+
+void display_lost(std::string_view why) {
+    display_gone = true;
+    detail::stop(lost_display_exit, "zmarlo: lost the display: " + std::string(why));
+}
+
+void request_quit() { quit_requested = true; }
+
+}  // namespace platform

@@ -1,0 +1,84 @@
+// The host's events: keys become set-1 bytes, window events redraw, a closed window ends the game.
+#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_system.h"
+
+namespace platform {
+
+void SdlSystem::key_event(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode sc = key.keysym.scancode;
+    if (sc < 0 || sc >= SDL_NUM_SCANCODES) return;
+    const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
+    if (key.type == SDL_KEYDOWN) {
+        if (enter && (key.keysym.mod & KMOD_ALT)) {
+            if (!key.repeat) toggle_fullscreen();
+            swallowed_[sc] = true;
+            return;
+        }
+        // The screenshot key is the window's, never the game's.
+        if (sc == SDL_SCANCODE_F12) {
+            if (!key.repeat) take_screenshot();
+            swallowed_[sc] = true;
+            return;
+        }
+        if (swallowed_[sc]) return;  // repeats of Alt+Enter
+        const KeyCode code = set1_key(sc);
+        // A held key repeats its make code, as the keyboard's typematic does.
+        if (code.make) host_key_down(code.make, code.extended);
+    } else {
+        if (swallowed_[sc]) {
+            swallowed_[sc] = false;
+            return;
+        }
+        const KeyCode code = set1_key(sc);
+        if (code.make) host_key_up(code.make, code.extended);
+    }
+}
+
+void SdlSystem::pump_events() {
+    if (display_gone_under()) {
+        take_up_lost_display();
+        return;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT: request_quit(); break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: key_event(event.key); break;
+            case SDL_WINDOWEVENT:
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        release_all_keys();
+                        swallowed_.fill(false);
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_RESTORED: redraw(); break;
+                    default: break;
+                }
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                drop_texture();
+                redraw();
+                break;
+            case SDL_JOYDEVICEADDED: open_sticks(); break;
+            case SDL_JOYDEVICEREMOVED:
+                close_stick(event.jdevice.which);
+                open_sticks();
+                break;
+            default: break;
+        }
+    }
+    // Keep the text cursor blinking while the game waits at a text screen.
+    if (shown_ == Shown::text && cursor_x_ >= 0 && cursor_y_ >= 0) {
+        const bool on = (SDL_GetTicks() / cursor_phase_ms) % 2 == 0;
+        if (on != cursor_on_) {
+            cursor_on_ = on;
+            draw_text();
+            present(text_pixels_.data(), text_w, text_h, 0, text_h - 1);
+        }
+    }
+}
+
+}  // namespace platform

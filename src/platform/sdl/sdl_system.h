@@ -1,0 +1,116 @@
+// The SDL backend's one object: the window, the host's keys and the sticks, shared by the files of sdl/.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/backends.h"
+#include "platform/scaler.h"
+#include "platform/sdl/console_font.h"
+
+namespace platform {
+
+constexpr const char* window_title = "Zmarlo";
+constexpr int default_window_w = 1280, default_window_h = 960;
+constexpr const char* console_font_path = "/usr/share/consolefonts/Lat15-VGA16.psf.gz";
+
+constexpr int text_cols = 80, text_rows = 25;
+constexpr int text_w = text_cols * glyph_width, text_h = text_rows * glyph_height;  // 640 x 400
+// The cursor is an underline on two scan lines and blinks every 16 frames of the 70 Hz display.
+constexpr int cursor_top = 13, cursor_bottom = 14;
+constexpr uint32_t cursor_phase_ms = 16 * 1000 / 70;
+
+inline uint32_t rgb6_to_argb(uint8_t r, uint8_t g, uint8_t b) {
+    auto c = [](uint8_t v) -> uint32_t {
+        v &= 0x3F;  // the DAC keeps six bits
+        return uint32_t(v << 2 | v >> 4);
+    };
+    return 0xFF000000u | c(r) << 16 | c(g) << 8 | c(b);
+}
+
+// The sixteen colours of the text mode.
+inline constexpr uint8_t text_colours[16][3] = {
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},   {42, 0, 0},   {42, 0, 42},   {42, 21, 0},   {42, 42, 42},
+    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+};
+
+enum class Shown { nothing, graphics, text };
+
+class SdlSystem final : public System {
+public:
+    // Window, renderer and sticks: sdl_system.cpp. Pictures: sdl_video.cpp. Events and keys: sdl_events.cpp.
+    // The sticks of the game port: sdl_sticks.cpp.
+    ~SdlSystem() override;
+    bool open(const WindowSettings& settings);
+
+    void show_graphics(const uint8_t* screen, const uint8_t* dac_rgb6) override;
+    void show_text(const uint16_t* cells, int cursor_x, int cursor_y) override;
+    void pump_events() override;
+    bool headless() const override { return false; }
+    void read_game_port(int stick, GamePortStick& out) override;
+    void show_error(const std::string& line) override;  // sdl_ending.cpp
+
+private:
+    void drop_texture();
+    void draw_text();
+    void redraw();
+    void present(const uint32_t* source, int w, int h, int first_row, int last_row);
+    void toggle_fullscreen();
+    void key_event(const SDL_KeyboardEvent& key);
+    void open_sticks();
+    void close_stick(SDL_JoystickID id);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    void present_scaled_by_cpu(const uint32_t* source, int w, int h, int first_row, int last_row);
+    void present_scaled_by_renderer(const uint32_t* source, int w, int h, int first_row, int last_row);
+
+    bool cpu_scaling_ = false;         // the software renderer: scaled here, copied by SDL
+    SDL_Texture* picture_ = nullptr;   // CPU: the scaled picture, its size in the window; else the source
+    SDL_Texture* upscaled_ = nullptr;  // renderer: whole multiple of the source, smoothed to its place
+    int upscaled_w_ = 0, upscaled_h_ = 0;
+    SDL_Rect picture_place_{};
+    Scaler scaler_;                    // its plan also places the picture for the renderer's scaling
+    int window_w_ = 0, window_h_ = 0;  // what the plan was made for
+    ScaleMode scale_mode_ = ScaleMode::sharp;
+    int max_texture_w_ = 0, max_texture_h_ = 0;
+
+    Shown shown_ = Shown::nothing;
+    std::vector<uint32_t> graphics_pixels_ = std::vector<uint32_t>(screen_width * screen_height);
+    std::vector<uint32_t> text_pixels_ = std::vector<uint32_t>(text_w * text_h);
+    std::array<uint16_t, text_cols * text_rows> cells_{};
+    int cursor_x_ = -1, cursor_y_ = -1;
+    bool cursor_on_ = true;
+
+    ConsoleFont font_;
+    std::array<uint32_t, 16> text_argb_{};
+
+    // Keys whose press went to the window (Alt+Enter, F12), so their release does not reach the game either.
+    std::array<bool, SDL_NUM_SCANCODES> swallowed_{};
+
+    // The game port's sticks 1 and 2: the first two devices connected, each keeping its place until it goes.
+    struct Stick {
+        SDL_GameController* pad = nullptr;  // a device with a standard mapping
+        SDL_Joystick* joystick = nullptr;   // always set for an open device (the pad's own one for a pad)
+    };
+    std::array<Stick, 2> sticks_{};
+};
+
+// Starts SDL's video on a display named in the environment; false when there is none.
+bool start_video();
+// True when the renderer is OpenGL rasterised in software.
+bool drawn_by_cpu(SDL_Renderer* renderer);
+
+// The display lost under the game (sdl_ending.cpp): Xlib's errors for the window are watched from its
+// opening to its normal close. Once the display is gone nothing may call on it; a destroyed window is taken
+// up at the next poll, ending the game through display_lost.
+void watch_display(SDL_Window* window);
+void unwatch_display();
+bool display_gone_under();
+void take_up_lost_display();
+
+}  // namespace platform
