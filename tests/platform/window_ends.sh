@@ -41,10 +41,12 @@ start_x() {
   export DISPLAY
 }
 
-# The game in a window, its settings kept in the work folder, recording a demo.
+# The game in a window, its settings kept in the work folder, recording a demo. Built with the sanitizers,
+# leaks of the desktop's libraries are not the game's.
 start_game() {
   rm -f "$work/x.dem"
   env XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy \
+    LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/window_ends.supp" \
     "$game" --skip-intro --nosound --data "$1" --record "$work/x.dem" >"$work/out" 2>"$work/err" &
   gpid=$!
 }
@@ -105,7 +107,7 @@ start_game "$work/cut"
 # The box carries its title as UTF-8 only, which xdotool's search does not read; xwininfo does.
 box=
 for _ in $(seq 600); do
-  box=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) "Zmarlo: error".*/\1/p')
+  box=$(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Zmarlo: error".*/\1/p')
   [ -n "$box" ] && break
   sleep 0.05
 done
