@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         payload = std::min<std::size_t>(payload, static_cast<std::size_t>(head.SIZE) - sizeof head);
     // an exact-size copy, so a read past the payload shows
     std::vector<uint8_t> bytes(data + sizeof head, data + sizeof head + payload);
-    std::vector<uint8_t> page(vgakern::PAGESIZE);
+    std::vector<uint8_t> page(vgakern::page_size);
     flics::FRAMEUNCOMP(page.data(), head, std::span<const uint8_t>(bytes.data(), bytes.size()));
     return 0;
 }

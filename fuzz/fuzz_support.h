@@ -58,10 +58,10 @@ inline std::string as_file(const uint8_t* data, std::size_t size, const std::str
 // A whole page to draw into, as the active page, with guard bytes after it that nothing may touch (ASan
 // guards the heap buffer itself; the bytes also catch writes within our own allocation).
 struct Page {
-    std::vector<uint8_t> bytes = std::vector<uint8_t>(vgakern::PAGESIZE + 64, 0xA5);
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(vgakern::page_size + 64, 0xA5);
     Page() { vgakern::SCN = bytes.data(); }
     ~Page() {
-        for (std::size_t i = vgakern::PAGESIZE; i < bytes.size(); ++i)
+        for (std::size_t i = vgakern::page_size; i < bytes.size(); ++i)
             if (bytes[i] != 0xA5) std::abort();
         vgakern::SCN = nullptr;
     }

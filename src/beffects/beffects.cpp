@@ -13,7 +13,7 @@ USERCP USERCYCLE = nullptr;
 
 namespace {
 constexpr uint32_t ROW = 320;
-constexpr uint32_t PAGE = vgakern::PAGESIZE;
+constexpr uint32_t PAGE = vgakern::page_size;
 }  // namespace
 
 void LINEMOVE(const uint8_t* S, uint8_t* D, uint16_t CNT) {

@@ -11,7 +11,7 @@ namespace flics {
 namespace {
 
 constexpr std::size_t LINE = 320;
-constexpr std::size_t PAGE = vgakern::PAGESIZE;
+constexpr std::size_t PAGE = vgakern::page_size;
 
 // Bytes read from the payload and written to the page within one frame. Each chunk's data runs on to the end
 // of the payload and only the low 16 bits of its size step on, so a hostile frame can have its chunks read

@@ -103,16 +103,16 @@ void ADDFIRE() { append_object(std::make_unique<TSHOT>(), true); }
 
 void ADDNAKE() {
     auto N = std::make_unique<TNAKE>();
-    if (N->PLACED) append_object(std::move(N), true);
+    if (N->placed) append_object(std::move(N), true);
 }
 
 void ADDSIMMERS() {
     auto S = std::make_unique<TSIMM>();
-    if (S->PLACED) append_object(std::move(S), true);
+    if (S->placed) append_object(std::move(S), true);
 }
 
 void add_static(std::unique_ptr<oopobjs::TOBJS> OBJ) {
-    if (auto* S = dynamic_cast<TSHOT*>(OBJ.get()); S != nullptr && !S->PLACED) return;
+    if (auto* S = dynamic_cast<TSHOT*>(OBJ.get()); S != nullptr && !S->placed) return;
     append_object(std::move(OBJ), false);
 }
 
@@ -201,7 +201,7 @@ TGIRL::TGIRL() : TSHOT(no_init{}) {
     GODOWN = false;
     // On walkable ground, out of the player's sight; NY need not be on a cell boundary, the first move
     // settles it.
-    PLACED = place_object(
+    placed = place_object(
         NX, NY, 736, 1,
         [](int16_t& X, int16_t& Y) {
             X = random_below(1600);
@@ -250,7 +250,7 @@ void TGIRL::CALCITEMOBJECT() {
 
 bool TGIRL::CHECKHIT(int16_t HX, int16_t HY, POBJS& ITEM) {
     if (RANGE(HX, HY, NX, NY, i16(NX + 12), i16(NY + 24))) {
-        PLAYSOUND(GIRL_HIT);
+        play_sound(GIRL_HIT);
         // Every game object moves; the shot is sent back with a random slant.
         if (auto* SHOT = dynamic_cast<oopobjs::POBJMOV>(ITEM)) {
             SHOT->NDX = i16(-SHOT->NDX);
@@ -291,7 +291,7 @@ bool nake_place(int16_t& NX, int16_t& NY) {
 }  // namespace
 
 TNAKE::TNAKE() : TSHOT(no_init{}) {
-    PLACED = nake_place(NX, NY);
+    placed = nake_place(NX, NY);
     POINTAGE = 125;
     MAPCOLOR = 99;
     ID = true;
@@ -306,7 +306,7 @@ TNAKE::TNAKE() : TSHOT(no_init{}) {
 }
 
 TSIMM::TSIMM() : TNAKE(no_init{}) {
-    PLACED = nake_place(NX, NY);
+    placed = nake_place(NX, NY);
     POINTAGE = 275;
     MAPCOLOR = 0;
     ID = true;
@@ -362,7 +362,7 @@ void TNAKE::CALCITEMOBJECT() {
 
 bool TNAKE::CHECKHIT(int16_t HX, int16_t HY, POBJS&) {
     if (!EXPLO && RANGE(HX, HY, NX, NY, i16(NX + 12), i16(NY + 24))) {
-        PLAYSOUND(EXPLODE);
+        play_sound(EXPLODE);
         EXPLO = true;
         FLP = 0;
         NRX = PLAYER.VX < NX ? -1 : 1;  // with NDX, picks the explosion run
@@ -389,7 +389,7 @@ void TNAKE::CHECKPLAYERTOUCH() {
     if (P.LVLS[0] > 0) --P.LVLS[0];
     if (P.LVLS[0] == 0) {
         P.BLOWN = true;
-        PLAYSOUND(FRIED);
+        play_sound(FRIED);
         P.FLIP = 0;
     }
 }

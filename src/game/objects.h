@@ -32,7 +32,7 @@ void ADDNAKE();     // the A key and the start population
 void ADDSIMMERS();  // the S key
 void ADDFIRE();     // the firing step of the player update
 // A start-population object (clod or girl): appended without an owner link, since it never leaves.
-// An object that found no ground to stand on is dropped (see PLACED).
+// An object that found no ground to stand on is dropped (see placed).
 void add_static(std::unique_ptr<oopobjs::TOBJS> OBJ);
 
 // Number of objects in the list (the trace of scripted runs).
@@ -50,7 +50,7 @@ public:
     bool CHECKHIT(int16_t HX, int16_t HY, POBJS& ITEM) override;
 
     // False when the placement search found no walkable ground at all; such an object is never added.
-    bool PLACED = true;
+    bool placed = true;
 
 protected:
     struct no_init {};

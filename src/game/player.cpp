@@ -198,7 +198,7 @@ void update_player() {
 
         // Firing.
         if (FIREW && P.DRX != 0 && P.LVLS[2] > 0) {
-            PLAYSOUND(SHOOT);
+            play_sound(SHOOT);
             ADDFIRE();
             P.LVLS[2] -= 2;
         } else if (P.LVLS[2] < 22) {

@@ -21,7 +21,7 @@ using PEMSSOUND = std::unique_ptr<TEMSSOUND>;
 extern std::array<PEMSSOUND, soundtype_count>& SOUNDS;  // never destroyed (see state.cpp)
 
 // Plays a sample if it exists.
-inline void PLAYSOUND(SOUNDTYPE which) {
+inline void play_sound(SOUNDTYPE which) {
     if (SOUNDS[which]) SOUNDS[which]->PLAY();
 }
 

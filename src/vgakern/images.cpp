@@ -27,7 +27,7 @@ IMAGE::IMAGE(uint16_t width, uint16_t height, const uint8_t* pixels)
 
 namespace {
 
-constexpr int32_t page_end = static_cast<int32_t>(PAGESIZE);
+constexpr int32_t page_end = static_cast<int32_t>(page_size);
 
 // One row of a blit: count bytes from src to the page at offset dest, the part outside the page dropped.
 // The copier gets (destination, source, length) of the part that stays.

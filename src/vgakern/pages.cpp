@@ -32,7 +32,7 @@ void SET13MODE() {
 // Fills count bytes at a page offset; whatever falls outside the page is dropped.
 void fill_span(uint8_t* page, int32_t offset, int32_t count, uint8_t colour) {
     int32_t from = std::max<int32_t>(offset, 0);
-    int32_t to = std::min<int32_t>(offset + count, static_cast<int32_t>(PAGESIZE));
+    int32_t to = std::min<int32_t>(offset + count, static_cast<int32_t>(page_size));
     if (from < to) std::memset(page + from, colour, static_cast<std::size_t>(to - from));
 }
 
@@ -48,7 +48,7 @@ void OPENMODE(uint8_t NPAGES) {
     // The pages are taken before the display switches, so running out of memory leaves it as it was.
     for (int d = 2; d <= MAXPAGES; ++d) owned_pages[d].reset();
     for (int d = 2; d <= npages; ++d) {
-        owned_pages[d].reset(new (std::nothrow) uint8_t[PAGESIZE]);
+        owned_pages[d].reset(new (std::nothrow) uint8_t[page_size]);
         if (!owned_pages[d]) platform::out_of_memory();
         PAGES[d] = owned_pages[d].get();
     }
@@ -80,7 +80,7 @@ void SETPAGEACTIVE(uint8_t PAGE) {
 
 void PCOPY(uint8_t FROM, uint8_t TOO) {
     if (!page_open(FROM) || !page_open(TOO) || FROM == TOO) return;
-    std::memcpy(PAGES[TOO], PAGES[FROM], PAGESIZE);
+    std::memcpy(PAGES[TOO], PAGES[FROM], page_size);
 }
 
 // 16-bit wrap on purpose: the offset is a word, as the callers' arithmetic expects.
@@ -131,7 +131,7 @@ namespace {
 void LINE13(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, uint8_t N) {
     uint8_t* page = SCN;
     auto plot = [page, N](int32_t offset) {
-        if (offset >= 0 && offset < static_cast<int32_t>(PAGESIZE)) page[offset] = N;
+        if (offset >= 0 && offset < static_cast<int32_t>(page_size)) page[offset] = N;
     };
     if (X1 == X2) {
         const int32_t top = std::min(Y1, Y2), bottom = std::max(Y1, Y2);

@@ -12,7 +12,7 @@ namespace vgakern {
 
 // ----- pages and primitives ------------------------------------------------------------------------------
 constexpr int MAXPAGES = 8;
-constexpr std::size_t PAGESIZE = 64000;
+constexpr std::size_t page_size = 64000;
 
 extern std::array<uint8_t*, MAXPAGES + 1> PAGES;  // [1..8]; PAGES[1] is the screen
 extern uint16_t MAXPAGE;

@@ -186,7 +186,7 @@ TEST(AssetsPalette, HoldsTheGamesColourRoles) {
 }
 
 TEST(AssetsPictures, LoadThroughTheGamesLoaderAndCarryTheirPalettes) {
-    std::vector<uint8_t> page(vgakern::PAGESIZE);
+    std::vector<uint8_t> page(vgakern::page_size);
     uint8_t* const before = vgakern::SCN;
     vgakern::RGBLIST game_pal{};
     ASSERT_EQ(vgakern::LOADCOLORS(data("zmarlo.pal"), game_pal, 256), 0);
@@ -194,7 +194,7 @@ TEST(AssetsPictures, LoadThroughTheGamesLoaderAndCarryTheirPalettes) {
     for (const char* name : {"zmrlo.pcx", "fire.pcx", "dash.pcx"}) {
         SCOPED_TRACE(name);
         // loaded over two different pages, the picture covers every byte of both alike
-        std::vector<uint8_t> other(vgakern::PAGESIZE, 0xFF);
+        std::vector<uint8_t> other(vgakern::page_size, 0xFF);
         std::fill(page.begin(), page.end(), 0);
         vgakern::SCN = other.data();
         EXPECT_EQ(imaging::LOADPCX(data(name)), 0);
@@ -228,7 +228,7 @@ TEST(AssetsPictures, ImageMagickReadsThePicturesWeMeant) {
         const std::string head = "P6\n320 200\n255\n";
         ASSERT_EQ(bytes.substr(0, head.size()), head);
         ASSERT_EQ(bytes.size(), head.size() + 64000u * 3);
-        std::vector<uint8_t> page(vgakern::PAGESIZE);
+        std::vector<uint8_t> page(vgakern::page_size);
         vgakern::SCN = page.data();
         ASSERT_EQ(imaging::LOADPCX(data(name)), 0);
         vgakern::SCN = before;

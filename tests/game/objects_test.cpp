@@ -189,7 +189,7 @@ TEST_F(Objects, ShotLivesFifteenFramesTestedInFourteenAndNeverFasterThanFifteen)
 TEST_F(Objects, ShotQueuedInItsLastFrameIsStillDrawnInIt) {
     vgakern::OPENMODE(3);
     vgakern::SETPAGEACTIVE(2);
-    std::memset(vgakern::PAGES[2], 0, vgakern::PAGESIZE);
+    std::memset(vgakern::PAGES[2], 0, vgakern::page_size);
     const uint8_t px = 251;
     ZMMISC[17] = std::make_unique<vgakern::IMAGE>(1, 1, &px);
     ADDFIRE();
@@ -427,7 +427,7 @@ TEST_F(Objects, NakeImageFollowsItsState) {
         n->TRN = c.trn;
         n->NRX = c.rx;
         n->FLP = c.flp;
-        std::memset(vgakern::PAGES[2], 0, vgakern::PAGESIZE);
+        std::memset(vgakern::PAGES[2], 0, vgakern::page_size);
         DRAWITEMS(false);
         EXPECT_EQ(vgakern::PAGES[2][320 * (170 - PLAYER.VY + 72) + 810 - PLAYER.VX + 153] - 1, c.image);
     }
@@ -456,7 +456,7 @@ TEST_F(Objects, SimmerTurnShowsEachTurnImageThenItsWalkingImage) {
         std::vector<int> shown;
         for (std::size_t f = 0; f < c.images.size(); ++f) {
             frame();
-            std::memset(vgakern::PAGES[2], 0, vgakern::PAGESIZE);
+            std::memset(vgakern::PAGES[2], 0, vgakern::page_size);
             DRAWITEMS(false);
             shown.push_back(vgakern::PAGES[2][320 * (s->NY - PLAYER.VY + 77) + s->NX - PLAYER.VX + 153] - 100);
         }
@@ -562,7 +562,7 @@ TEST_F(Objects, GirlsArePlacedOnGroundOutOfThePlayersSight) {
     ground(30, 40, 60);
     for (int i = 0; i < 200; ++i) {
         TGIRL g;
-        ASSERT_TRUE(g.PLACED);
+        ASSERT_TRUE(g.placed);
         const bool seen = g.NX >= PLAYER.VX - 150 && g.NX <= PLAYER.VX + 130 && g.NY >= PLAYER.VY - 90 &&
                           g.NY <= PLAYER.VY + 80;
         EXPECT_FALSE(seen) << g.NX << "," << g.NY;

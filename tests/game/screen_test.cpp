@@ -62,9 +62,9 @@ protected:
         MYCYCLE->FROM_Y = 20;
         MYCYCLE->CYC_HEIGHT = 128;
         MYMORPH = std::make_unique<TMYMORPH>(100, 50, 19, 9, 13, 20);
-        std::memset(vgakern::PAGES[1], 0xEE, vgakern::PAGESIZE);
-        std::memset(vgakern::PAGES[2], 0xEE, vgakern::PAGESIZE);
-        std::memset(vgakern::PAGES[3], 50, vgakern::PAGESIZE);  // an even background: the wave shows as 50
+        std::memset(vgakern::PAGES[1], 0xEE, vgakern::page_size);
+        std::memset(vgakern::PAGES[2], 0xEE, vgakern::page_size);
+        std::memset(vgakern::PAGES[3], 50, vgakern::page_size);  // an even background: the wave shows as 50
         vgakern::SETPAGEACTIVE(2);
     }
     void TearDown() override {
@@ -251,7 +251,7 @@ TEST_F(Screen, ScoreOfEightDigits) {
     PLAYER.SCORE = 123456789;
     PRINTSCORE();
     EXPECT_EQ(at(1, 130 + 21 * 8, 158), 109);
-    std::memset(vgakern::PAGES[1], 0xEE, vgakern::PAGESIZE);
+    std::memset(vgakern::PAGES[1], 0xEE, vgakern::page_size);
     PLAYER.SCORE = -5;
     PRINTSCORE();
     EXPECT_EQ(at(1, 130 + 21 * 6, 158), 0xEE);
@@ -406,7 +406,7 @@ TEST_F(Screen, PlayerSpriteByState) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        std::memset(vgakern::PAGES[2], 0xEE, vgakern::PAGESIZE);
+        std::memset(vgakern::PAGES[2], 0xEE, vgakern::page_size);
         PLAYER.SAFE = 0;
         PLAYER.DRX = c.DRX;
         PLAYER.FLIP = c.FLIP;
@@ -428,7 +428,7 @@ TEST_F(Screen, AppearingPlayerShivers) {
                  {30, false, true, false},   {29, true, true, true},    {1, true, true, true}};
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.SAFE);
-        std::memset(vgakern::PAGES[2], 0xEE, vgakern::PAGESIZE);
+        std::memset(vgakern::PAGES[2], 0xEE, vgakern::page_size);
         PLAYER.SAFE = c.SAFE;
         PLAYER.DRX = 0;
         randomize_from(1234);

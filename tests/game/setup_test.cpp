@@ -96,7 +96,7 @@ TEST_F(StartAndEnd, EndingWhileASoundPlaysStopsItBeforeTheCardCloses) {
         std::string console;
         for (int i = 0; i < 80 * 25; ++i) console += static_cast<char>(platform::console_cells()[i] & 0xFF);
         EXPECT_EQ(console.find("Sound card not found") != std::string::npos, !card);
-        PLAYSOUND(EXPLODE);
+        play_sound(EXPLODE);
         for (int i = 0; i < 50; ++i) platform::idle();
         EXPECT_EQ(platform::voice_state().playing, card);
         try {

@@ -28,7 +28,7 @@ protected:
         vgakern::OPENMODE(3);
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 320; ++x) src()[y * 320 + x] = pixel(x, y);
-        std::memset(dst(), 0xEE, vgakern::PAGESIZE);
+        std::memset(dst(), 0xEE, vgakern::page_size);
     }
     void TearDown() override {
         beffects::USERCYCLE = nullptr;
@@ -170,7 +170,7 @@ TEST_F(Wave, SourceBandWrapsVertically) {
     for (int d = 0; d <= 122; ++d) expect_row(d, 25 + d, 0);
     for (int d = 123; d <= 127; ++d) expect_row(d, 20 + d - 123, 0);
     // The vertical scroll is taken modulo the band.
-    std::memset(dst(), 0, vgakern::PAGESIZE);
+    std::memset(dst(), 0, vgakern::page_size);
     c.CYCLEY = 128 + 5;
     c.DOCYCLE(3, 2, 0);
     expect_row(0, 25, 0);
@@ -181,8 +181,8 @@ TEST_F(Wave, UniformScrollOfZeroIsAPlainCopy) {
     TCYCLE c(34, 22);
     c.CYC_HEIGHT = 10;
     c.DOCYCLE(3, 2, 1);
-    std::vector<uint8_t> scrolled(dst(), dst() + vgakern::PAGESIZE);
-    std::memset(dst(), 0xEE, vgakern::PAGESIZE);
+    std::vector<uint8_t> scrolled(dst(), dst() + vgakern::page_size);
+    std::memset(dst(), 0xEE, vgakern::page_size);
     c.DOCYCLE(3, 2, 0);
     EXPECT_TRUE(std::equal(scrolled.begin(), scrolled.end(), dst()));
     expect_row(9, 9, 0);
@@ -197,7 +197,7 @@ TEST_F(Wave, UnknownModeCopiesNothingButStillAdvances) {
     c.DOCYCLE(3, 2, 255);
     EXPECT_EQ(c.CYC_NEXT, 2);
     EXPECT_EQ(c.moves, 2);
-    for (std::size_t i = 0; i < vgakern::PAGESIZE; ++i) ASSERT_EQ(dst()[i], 0xEE);
+    for (std::size_t i = 0; i < vgakern::page_size; ++i) ASSERT_EQ(dst()[i], 0xEE);
 }
 
 namespace user_rows {
@@ -217,7 +217,7 @@ TEST_F(Wave, UserRoutineGetsEveryRow) {
     c.CYC_Y = 20;
     c.CYC_HEIGHT = 4;
     c.DOCYCLE(3, 2, 3);  // unset: nothing happens
-    for (std::size_t i = 0; i < vgakern::PAGESIZE; ++i) ASSERT_EQ(dst()[i], 0xEE);
+    for (std::size_t i = 0; i < vgakern::page_size; ++i) ASSERT_EQ(dst()[i], 0xEE);
     user_rows::rows.clear();
     user_rows::offsets.clear();
     beffects::USERCYCLE = user_rows::record;
@@ -239,7 +239,7 @@ TEST_F(Wave, GameBandSpillsIntoTheNextRowsOnly) {
     c.DOCYCLE(3, 2, 2);
     const int first = 20 * 320 + 13, end = 148 * 320 + 13;
     for (int i = 0; i < first; ++i) ASSERT_EQ(dst()[i], 0xEE) << i;
-    for (int i = end; i < static_cast<int>(vgakern::PAGESIZE); ++i) ASSERT_EQ(dst()[i], 0xEE) << i;
+    for (int i = end; i < static_cast<int>(vgakern::page_size); ++i) ASSERT_EQ(dst()[i], 0xEE) << i;
     // Row 0 of the band: source row 20 rotated by entry 1 (22), its last 13 pixels at the start of row 21.
     EXPECT_EQ(c.CYCLE_COS[1], 22);
     for (int x = 0; x < 320; ++x) ASSERT_EQ(dst()[first + x], pixel((x + 22) % 320, 20)) << x;
@@ -259,7 +259,7 @@ TEST_F(Wave, BandsThatLeaveThePageDrawOnlyTheRowsInside) {
     COUNTED d(34, 22);
     d.FROM_Y = 190;
     d.CYC_HEIGHT = 14;
-    std::memset(dst(), 0xEE, vgakern::PAGESIZE);
+    std::memset(dst(), 0xEE, vgakern::page_size);
     d.DOCYCLE(3, 2, 0);
     expect_row(9, 199, 0);
     EXPECT_EQ(dst()[10 * 320], 0xEE);

@@ -135,7 +135,7 @@ Picture load_pcx(const std::string& file) {
     if (line < p.w) fail(file + ": PCX lines shorter than the picture");
     if (std::size_t(line) * p.h > (1u << 26)) fail(file + ": PCX picture too large");
     if (p.w == 320 && line == 320 && p.h <= 200) {
-        std::vector<uint8_t> page(vgakern::PAGESIZE, 0);
+        std::vector<uint8_t> page(vgakern::page_size, 0);
         uint8_t* const before = vgakern::SCN;
         vgakern::SCN = page.data();
         int16_t code = 0;
