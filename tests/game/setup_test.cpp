@@ -129,7 +129,7 @@ TEST_F(StartAndEnd, AnExitPastTheChainWithTheSamplesHeldEndsCleanly) {
             init_modules();
             SETUP();
             SETPARMS();
-            PLAYSOUND(EXPLODE);
+            play_sound(EXPLODE);
             std::exit(7);
         },
         testing::ExitedWithCode(7), "");
