@@ -13,7 +13,7 @@
 
 PACKAGES := build-essential cmake pkg-config clang libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev \
             libbenchmark-dev imagemagick ffmpeg sox console-setup-linux libclang-rt-14-dev \
-            dpkg-dev desktop-file-utils appstream
+            dpkg-dev desktop-file-utils appstream lintian
 # On top, for the tests: a virtual X display and a way to act on its windows from outside.
 TEST_PACKAGES := xvfb xdotool x11-utils
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -88,8 +88,9 @@ soak: build
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
+# Reproducible: the files' times in the package are those of the last commit.
 package: build
-	cd $(BUILD) && cpack -G DEB
+	cd $(BUILD) && SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null || echo 0)} cpack -G DEB
 
 measure-cpu: build
 	@command -v Xvfb >/dev/null || $(SUDO) apt-get install -y -q xvfb

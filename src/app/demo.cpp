@@ -1,6 +1,9 @@
 #include "app/demo.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 namespace app {
 
@@ -27,22 +30,63 @@ bool check_demo(const script_header& h, int lines, std::string& error) {
     return true;
 }
 
-bool demo_recorder::open(const std::string& path) {
+bool demo_recorder::open(const std::string& path, std::string& why) {
     file_ = std::fopen(path.c_str(), "w");
+    if (!file_) why = std::strerror(errno);
+    path_ = path;
+    header_written_ = false;
+    error_ = 0;
+    last_frame_ = -1;
+    last_checked_ = false;
+    held_.clear();
+    prefix_ = false;
     return file_ != nullptr;
+}
+
+void demo_recorder::wrote(int result) {
+    if (result < 0 && error_ == 0) error_ = errno ? errno : EIO;
 }
 
 void demo_recorder::header(uint32_t seed, uint32_t map, uint8_t joydo, int16_t jcx, int16_t jcy,
                            uint16_t joymaxct) {
     if (!file_) return;
-    std::fprintf(file_,
-                 "# zmarlo demo: replay with zmarlo --playdemo FILE (or --script FILE)\n"
-                 "version %d\nseed %u\nmap %08x\njoystick %d %d %d %d\nkeyrepeat off\n",
-                 demo_version, seed, map, joydo, jcx, jcy, joymaxct);
+    wrote(std::fprintf(file_,
+                       "# zmarlo demo: replay with zmarlo --playdemo FILE (or --script FILE)\n"
+                       "version %d\nseed %u\nmap %08x\njoystick %d %d %d %d\nkeyrepeat off\n",
+                       demo_version, seed, map, joydo, jcx, jcy, joymaxct));
+    header_written_ = true;
+}
+
+void demo_recorder::play_begins() {
+    if (!file_ || held_.empty()) return;
+    std::string keys = "held";
+    for (auto key : held_) {
+        std::string name = key_name(key);
+        if (name.empty()) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02x", key.make);
+            name = hex;
+        }
+        keys += " " + name;
+    }
+    wrote(std::fprintf(file_, "%s\n", keys.c_str()));
+}
+
+void demo_recorder::frame_ended(int64_t frame, uint32_t sum) {
+    if (!file_) return;
+    last_frame_ = frame;
+    last_sum_ = sum;
+    last_checked_ = frame % check_every == 0;
+    if (last_checked_) {
+        char check[32];
+        std::snprintf(check, sizeof check, "check %08x", sum);
+        line(frame, check);
+    }
+    if (std::fflush(file_) != 0) wrote(-1);
 }
 
 void demo_recorder::line(int64_t frame, const std::string& what) {
-    if (file_) std::fprintf(file_, "%lld %s\n", static_cast<long long>(frame), what.c_str());
+    if (file_ && frame >= 0) wrote(std::fprintf(file_, "%lld %s\n", static_cast<long long>(frame), what.c_str()));
 }
 
 void demo_recorder::key_byte(int64_t frame, uint8_t byte) {
@@ -67,12 +111,13 @@ void demo_recorder::key_byte(int64_t frame, uint8_t byte) {
     const std::string name = key_name(key);
     const bool is_held = std::any_of(held_.begin(), held_.end(), [&](auto k) { return same(k, key); });
     const bool make = (byte & 0x80) == 0;
+    // Keys without a name are held too, for the keys held when play begins; their bytes go as they came.
+    if (make && !is_held) held_.push_back(key);
+    if (!make) std::erase_if(held_, [&](auto k) { return same(k, key); });
     if (!name.empty() && make) {
         line(frame, (is_held ? "repeat " : "down ") + name);
-        if (!is_held) held_.push_back(key);
     } else if (!name.empty() && is_held) {
         line(frame, "up " + name);
-        std::erase_if(held_, [&](auto k) { return same(k, key); });
     } else {
         // No name, or the release of a key pressed before the demo began: the bytes as they came.
         if (extended) raw(frame, 0xE0);
@@ -96,17 +141,34 @@ void demo_recorder::stick(int64_t frame, int n, const platform::GamePortStick& s
     was = s;
 }
 
-void demo_recorder::finish(int64_t frames) {
-    if (!file_) return;
+bool demo_recorder::finish(int64_t frames, std::string& why) {
+    if (!file_) return true;
     if (prefix_) {
         char hex[32];
         std::snprintf(hex, sizeof hex, "byte %02x", 0xE0);
         line(prefix_frame_, hex);
         prefix_ = false;
     }
-    std::fprintf(file_, "frames %lld\n", static_cast<long long>(frames));
-    std::fclose(file_);
+    if (last_frame_ >= 0 && !last_checked_) {
+        char check[32];
+        std::snprintf(check, sizeof check, "check %08x", last_sum_);
+        line(last_frame_, check);
+    }
+    if (frames > 0) wrote(std::fprintf(file_, "frames %lld\n", static_cast<long long>(frames)));
+    if (std::fclose(file_) != 0) wrote(-1);
     file_ = nullptr;
+    if (!header_written_ || frames <= 0) {
+        // Nothing to replay: no file is better than one that is refused.
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+        why = "no frame was played";
+        return false;
+    }
+    if (error_ != 0) {
+        why = std::strerror(error_);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace app

@@ -20,18 +20,41 @@ bool check_demo(const script_header& header, int lines, std::string& error);
 // held key, so a replay sends the very same bytes.
 class demo_recorder {
 public:
-    // Opens the file; false when it cannot be written. The header follows once the level is set up.
-    bool open(const std::string& path);
+    // Opens the file; false (with the system's reason) when it cannot be written. The header follows once
+    // the level is set up.
+    bool open(const std::string& path, std::string& why);
+    bool open(const std::string& path) {
+        std::string why;
+        return open(path, why);
+    }
     void header(uint32_t seed, uint32_t map, uint8_t joydo, int16_t jcx, int16_t jcy, uint16_t joymaxct);
+    // A byte the decoder took; frame -1 before play, where only the keys held are kept, for play_begins.
     void key_byte(int64_t frame, uint8_t byte);
+    // Writes the keys held as play begins.
+    void play_begins();
     void stick(int64_t frame, int n, const platform::GamePortStick& s);
-    // Writes the frame count and closes the file.
-    void finish(int64_t frames);
+    // The end of a frame: its state checksum (written at every check_every frames; the last one at finish),
+    // and what the frame wrote goes to the disk, so a demo cut short still holds every frame before.
+    void frame_ended(int64_t frame, uint32_t sum);
+    // Writes the last check and the frame count and closes the file. False with the reason when the demo
+    // could not be written whole, or when no frame was played (the file is then removed).
+    bool finish(int64_t frames, std::string& why);
+    void finish(int64_t frames) {
+        std::string why;
+        finish(frames, why);
+    }
     bool is_open() const { return file_ != nullptr; }
 
 private:
     void line(int64_t frame, const std::string& what);
+    void wrote(int result);
     std::FILE* file_ = nullptr;
+    std::string path_;
+    bool header_written_ = false;
+    int error_ = 0;  // errno of the first write that failed
+    int64_t last_frame_ = -1;
+    uint32_t last_sum_ = 0;
+    bool last_checked_ = false;
     std::vector<platform::KeyCode> held_;
     bool prefix_ = false;  // an E0h waits for the byte after it
     int64_t prefix_frame_ = 0;

@@ -1,7 +1,9 @@
 // ZMARLO: the game's main program.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@
 #include "game/setup.h"
 #include "game/state.h"
 #include "joystick/joystick.h"
+#include "keyboard/keyboard.h"
 #include "platform/platform.h"
 
 namespace {
@@ -36,6 +39,11 @@ struct run_control {
     bool demo = false;           // playing a demo: the keyboard and stick of this machine are not asked
     app::demo_recorder recorder;
     std::FILE* trace = nullptr;
+    int trace_error = 0;  // errno of the first trace line that could not be written
+    // The recording's checks of the game's state, by frame, and the last frame that matched.
+    std::vector<std::pair<int64_t, uint32_t>> checks;
+    std::size_t next_check = 0;
+    int64_t matched_at = -1;
     int64_t frames_begun = 0;
     int64_t frames_ended = 0;
     std::optional<int64_t> stop_after_ends;  // a demo ends where its recording did
@@ -66,6 +74,7 @@ struct run_control {
         first_frame = std::chrono::steady_clock::now();
         platform::hold_key_bytes(true);
         if (recorder.is_open()) {
+            recorder.play_begins();
             platform::set_key_observer([this](uint8_t b) { recorder.key_byte(open_frames.back(), b); });
             platform::set_game_port_observer(
                 [this](int n, const platform::GamePortStick& s) { recorder.stick(open_frames.back(), n, s); });
@@ -78,23 +87,60 @@ struct run_control {
         ++frames_ended;
         if (trace) {
             const std::string line = app::trace_line(frame);
-            std::fprintf(trace, "%s\n", line.c_str());
+            if (std::fprintf(trace, "%s\n", line.c_str()) < 0 && trace_error == 0) trace_error = errno ? errno : EIO;
         }
         for (auto& shot : opts.screenshots) {
             if (shot.frame != frame) continue;
             shot.taken = true;
-            if (!platform::save_screenshot(shot.file))
-                std::fprintf(stderr, "zmarlo: cannot write %s\n", shot.file.c_str());
+            errno = 0;
+            if (!platform::save_screenshot(shot.file)) {
+                std::fprintf(stderr, "zmarlo: cannot write %s: %s\n", shot.file.c_str(),
+                             errno ? std::strerror(errno) : "the picture could not be made");
+                platform::fail_at_exit(1);
+            }
+        }
+        if (recorder.is_open() || (next_check < checks.size() && checks[next_check].first == frame)) {
+            const uint32_t sum = app::state_checksum(frame);
+            recorder.frame_ended(frame, sum);
+            check(frame, sum);
         }
         if (stop_after_ends && frames_ended >= *stop_after_ends) return true;
         return opts.frames && frames_begun >= *opts.frames;
+    }
+
+    // A replay that goes another way than its recording ends at the first check that differs.
+    void check(int64_t frame, uint32_t sum) {
+        if (next_check >= checks.size() || checks[next_check].first != frame) return;
+        if (checks[next_check].second == sum) {
+            matched_at = frame;
+            ++next_check;
+            return;
+        }
+        std::fflush(stdout);
+        std::fprintf(stderr, "zmarlo: %s: the replay parted from the recording by frame %lld (%s)\n",
+                     opts.playdemo.c_str(), static_cast<long long>(frame),
+                     matched_at < 0 ? "no check matched before"
+                                    : ("it matched at frame " + std::to_string(matched_at)).c_str());
+        checks.clear();
+        next_check = 0;
+        platform::halt(1);
     }
 
     // The last word of a run, however it ends: the demo's length, the time demo's speed.
     void finish() {
         platform::set_key_observer({});
         platform::set_game_port_observer({});
-        recorder.finish(frames_ended);
+        if (std::string why; !recorder.finish(frames_ended, why)) {
+            std::fprintf(stderr, "zmarlo: no demo written to %s: %s\n", opts.record.c_str(), why.c_str());
+            platform::fail_at_exit(1);
+        }
+        // A replay that ended before the recording's last check did not play what was recorded.
+        if (next_check < checks.size() && !opts.frames) {
+            std::fprintf(stderr, "zmarlo: %s: the replay ended after %lld frames, before the recording's check at "
+                         "frame %lld\n", opts.playdemo.c_str(), static_cast<long long>(frames_ended),
+                         static_cast<long long>(checks[next_check].first));
+            platform::fail_at_exit(1);
+        }
         if (opts.timedemo && frames_begun > 0) {
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - first_frame).count();
@@ -135,36 +181,48 @@ int main(int argc, char** argv) {
     if (!played.empty()) {
         std::string text;
         std::vector<app::script_event> events;
-        if (!platform::read_whole_file(played, text)) return fail("cannot read " + played, false);
+        // Scripts and demos are text: a long demo is a few megabytes an hour.
+        constexpr std::size_t most = std::size_t{256} << 20;
+        if (std::string why; !platform::read_text_file(played, text, most, why))
+            return fail("cannot read " + played + ": " + why, false);
         if (!app::parse_script(text, events, error, &control.header)) return fail(played + ": " + error, false);
         const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
         if (control.demo && !app::check_demo(control.header, lines, error)) return fail(played + ": " + error, false);
-        control.script = std::make_unique<app::script_player>(std::move(events), control.header.keyrepeat);
+        if (control.demo)
+            for (const auto& e : events)
+                if (e.action == app::key_action::check) control.checks.emplace_back(e.frame, e.sum);
+        control.script = std::make_unique<app::script_player>(std::move(events), control.header.keyrepeat,
+                                                               control.header.held);
         if (control.header.frames && !opts.frames) control.stop_after_ends = control.header.frames;
     }
     if (control.demo) {
         opts.skip_intro = true;  // a demo begins at the first play frame
         if (opts.timedemo) opts.fps = 0;
     }
+    if (!app::distinct_files(opts, error)) return fail(error, false);
     if (!opts.trace.empty()) {
         control.trace = std::fopen(opts.trace.c_str(), "w");
-        if (!control.trace) return fail("cannot write " + opts.trace, false);
+        if (!control.trace) return fail("cannot write " + opts.trace + ": " + std::strerror(errno), false);
     }
-    if (!opts.record.empty() && !control.recorder.open(opts.record)) return fail("cannot write " + opts.record, false);
+    if (std::string why; !opts.record.empty() && !control.recorder.open(opts.record, why))
+        return fail("cannot write " + opts.record + ": " + why, false);
 
     platform::WindowSettings window;
     window.fullscreen = opts.fullscreen;
     window.width = opts.window_w;
     window.height = opts.window_h;
     window.scaling = opts.scaling;
-    if (!platform::init(opts.headless ? platform::Backend::headless : platform::Backend::sdl, window)) return 1;
+    if (!platform::init(opts.headless ? platform::Backend::headless : platform::Backend::sdl, window)) {
+        control.recorder.finish(0);  // no demo file for a game that never ran
+        return 1;
+    }
     // The first time the game runs in a window, the player gets a settings file to edit.
     if (!settings.empty() && !have_settings && !app::write_default_settings(settings, error))
         std::fprintf(stderr, "zmarlo: %s\n", error.c_str());
     platform::set_frame_rate(opts.fps);
     if (control.script) {
         platform::set_poll_hook([] { control.script->at_poll(platform::milliseconds()); });
-        platform::set_input_pending([] { return control.script->timed_left(); });
+        platform::set_input_pending([] { return control.script->gives_more(); });
     }
     platform::set_data_dir(app::choose_data_dir(opts.data_dir, app::program_dir(), ZM_DATA_FROM_PROGRAM));
     // Nothing can be played without the map: say so before the text screens, not after them.
@@ -183,13 +241,20 @@ int main(int argc, char** argv) {
         std::snprintf(why, sizeof why, "line %d: recorded on another level (map %08x; the level here is %s)",
                       control.header.map_line, *control.header.map, have_map ? "different" : "missing");
         platform::shutdown();
+        control.recorder.finish(0);
         return fail(played + ": " + why, false);
     }
     // The trace and the demo are complete however the run ends: this handler runs last.
     platform::add_exit_handler([] {
         control.finish();
-        if (control.trace) std::fclose(control.trace);
+        if (control.trace && std::fclose(control.trace) != 0 && control.trace_error == 0) control.trace_error = errno;
         control.trace = nullptr;
+        // A closed pipe is the reader's choice (| head): the signal's exit code says enough.
+        if (control.trace_error != 0 && control.trace_error != EPIPE) {
+            std::fprintf(stderr, "zmarlo: cannot write the trace to %s: %s\n", control.opts.trace.c_str(),
+                         std::strerror(control.trace_error));
+            platform::fail_at_exit(1);
+        }
         control.warn_unreached();
         if (control.opts.sound_stats) {
             const platform::voice_timing t = platform::voice_timing_stats();
@@ -200,12 +265,24 @@ int main(int argc, char** argv) {
                          static_cast<unsigned long long>(t.callbacks), t.callback_gap_max_ms, t.callback_work_max_ms,
                          static_cast<unsigned long long>(t.late_callbacks));
         }
+        // What went to standard output (the text screens, the time demo's figures) must have got there.
+        errno = 0;
+        if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && errno != EPIPE) {
+            std::fprintf(stderr, "zmarlo: cannot write to standard output: %s\n",
+                         errno ? std::strerror(errno) : "a write failed");
+            platform::fail_at_exit(1);
+        }
     });
     game::skip_intro = opts.skip_intro;
     game::seed_override = opts.seed;
     game::frame_hooks.begin = [] { control.begin(); };
     game::frame_hooks.end = [] { return control.end(); };
 
+    // The keys held when play begins are part of the demo: the recorder follows what the decoder takes.
+    if (control.recorder.is_open())
+        platform::set_key_observer([](uint8_t b) {
+            if (!keyboard::CLEARED) control.recorder.key_byte(-1, b);
+        });
     game::init_modules();
     game::SETUP();
     // The level is set up from here on the same way in a recording and in its replay.
@@ -224,6 +301,7 @@ int main(int argc, char** argv) {
     control.recorder.header(game::rand_seed, map_crc, game::JOYDO, game::JCX, game::JCY, joystick::JOYMAXCT);
     game::SETPARMS();
     game::PRINTSCORE();
+    if (control.script) control.script->play_starts();
     game::GETKEY();
     platform::halt(0);
 }

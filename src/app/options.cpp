@@ -1,6 +1,8 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cstdio>
+#include <vector>
 #include <string>
 #include <filesystem>
 #include <string_view>
@@ -50,10 +52,12 @@ const char* usage() {
            "  --headless           no window and no sound\n"
            "  --skip-intro         no intro screens, joystick question or title sequence\n"
            "  --seed N             random seed instead of the clock (0 to 4294967295)\n"
-           "  --script FILE        events, one a line: WHEN down|up|tap KEY, WHEN stick 1|2 X Y\n"
-           "                       (X, Y -32768..32767), WHEN stick 1|2 off, WHEN button 1|2 1|2 down|up,\n"
-           "                       WHEN quit (closes the window); WHEN is a play frame or @MS, the time in\n"
-           "                       milliseconds since the start, which reaches the intro's waits too\n"
+           "  --script FILE        events, one a line, at WHEN: a play frame, or @MS, milliseconds on the\n"
+           "                       game's clock since the start, which reaches the intro's waits too:\n"
+           "                       WHEN down|up|tap KEY, WHEN stick 1|2 X Y (X, Y -32768..32767),\n"
+           "                       WHEN stick 1|2 off, WHEN button 1|2 1|2 down|up, WHEN quit (closes the\n"
+           "                       window), FRAME repeat KEY, FRAME byte HH, FRAME check XXXXXXXX;\n"
+           "                       header lines as in a demo (man zmarlo)\n"
            "  --trace FILE         one line of player state per frame\n"
            "  --record FILE        write a demo of the game from its first play frame\n"
            "  --playdemo FILE      replay a demo\n"
@@ -61,14 +65,20 @@ const char* usage() {
            "  --frames N           end after N frames, as the escape key would\n"
            "  --screenshot F:FILE  write the screen as PNG after frame F (repeatable)\n"
            "  --fps N              frames a second (default 35; 0 runs unpaced)\n"
-           "  --data DIR           where the game files are (default: the current directory)\n"
+           "  --data DIR           where the game files are (default: the current folder when it holds\n"
+           "                       them, else the installed data folder)\n"
            "  --nosound            as if there were no sound card\n"
            "                       (without one, ZMARLO_AUDIO_MESSAGES=1 shows the audio library's own lines)\n"
            "  --sound-stats        at the end, how promptly sounds started and the audio device was fed\n"
            "  --fullscreen         start in full screen\n"
            "  --window WxH         start in a window of this size\n"
            "  --scaling MODE       sharp (4:3, the default) or whole (whole multiples only)\n"
-           "  --help               this text\n") + wrapped("keys a script can press:", platform::key_names());
+           "  --help               this text\n"
+           "exit status: 0 when the game ends (Escape, the window closed); 1 when no window opens, a file\n"
+           "  could not be written or a replay parted from its recording; 2 for options, scripts or demos\n"
+           "  that cannot be used; a run-time error's number when the game stops on one; 128 + the signal's\n"
+           "  number when a signal ends it (130 Ctrl-C, 143 kill, 129 hang-up, 141 closed pipe)\n") +
+           wrapped("keys a script can press:", platform::key_names());
     return text.c_str();
 }
 
@@ -83,6 +93,12 @@ bool parse_options(int argc, const char* const* argv, options& out, std::string&
             }
             v = argv[++i];
             return true;
+        };
+        // An empty name is no file at all, not "none".
+        auto named = [&](std::string_view v) {
+            if (!v.empty()) return true;
+            error = std::string(arg) + " needs a file name, not an empty one";
+            return false;
         };
         std::string_view v;
         if (arg == "--help" || arg == "-h") {
@@ -99,28 +115,28 @@ bool parse_options(int argc, const char* const* argv, options& out, std::string&
             if (!value(v)) return false;
             uint32_t seed = 0;
             if (!parse_number<uint32_t>(v, seed, 0, UINT32_MAX)) {
-                error = "--seed wants a number from 0 to 4294967295, not '" + std::string(v) + "'";
+                error = "--seed wants a number from 0 to 4294967295, not " + echoed(v);
                 return false;
             }
             out.seed = seed;
         } else if (arg == "--script") {
-            if (!value(v)) return false;
+            if (!value(v) || !named(v)) return false;
             out.script = v;
         } else if (arg == "--trace") {
-            if (!value(v)) return false;
+            if (!value(v) || !named(v)) return false;
             out.trace = v;
         } else if (arg == "--record") {
-            if (!value(v)) return false;
+            if (!value(v) || !named(v)) return false;
             out.record = v;
         } else if (arg == "--playdemo" || arg == "--timedemo") {
-            if (!value(v)) return false;
+            if (!value(v) || !named(v)) return false;
             out.playdemo = v;
             out.timedemo = arg == "--timedemo";
         } else if (arg == "--frames") {
             if (!value(v)) return false;
             int64_t frames = 0;
             if (!parse_number<int64_t>(v, frames, 1, INT64_MAX)) {
-                error = "--frames wants a positive number, not '" + std::string(v) + "'";
+                error = "--frames wants a positive number, not " + echoed(v);
                 return false;
             }
             out.frames = frames;
@@ -130,7 +146,7 @@ bool parse_options(int argc, const char* const* argv, options& out, std::string&
             screenshot_request shot;
             if (colon == std::string_view::npos || colon + 1 >= v.size() ||
                 !parse_number<int64_t>(v.substr(0, colon), shot.frame, 0, INT64_MAX)) {
-                error = "--screenshot wants FRAME:FILE.png, not '" + std::string(v) + "'";
+                error = "--screenshot wants FRAME:FILE.png, not " + echoed(v);
                 return false;
             }
             shot.file = v.substr(colon + 1);
@@ -138,7 +154,7 @@ bool parse_options(int argc, const char* const* argv, options& out, std::string&
         } else if (arg == "--fps") {
             if (!value(v)) return false;
             if (!parse_number<int>(v, out.fps, 0, 1000)) {
-                error = "--fps wants a number from 0 to 1000, not '" + std::string(v) + "'";
+                error = "--fps wants a number from 0 to 1000, not " + echoed(v);
                 return false;
             }
         } else if (arg == "--data") {
@@ -155,7 +171,7 @@ bool parse_options(int argc, const char* const* argv, options& out, std::string&
             const auto x = v.find('x');
             if (x == std::string_view::npos || !parse_number<int>(v.substr(0, x), out.window_w, 320, 16384) ||
                 !parse_number<int>(v.substr(x + 1), out.window_h, 240, 16384)) {
-                error = "--window wants WIDTHxHEIGHT of at least 320x240, not '" + std::string(v) + "'";
+                error = "--window wants WIDTHxHEIGHT of at least 320x240, not " + echoed(v);
                 return false;
             }
             out.fullscreen = false;
@@ -166,11 +182,11 @@ bool parse_options(int argc, const char* const* argv, options& out, std::string&
             } else if (v == "whole") {
                 out.scaling = platform::ScaleMode::whole;
             } else {
-                error = "--scaling wants sharp or whole, not '" + std::string(v) + "'";
+                error = "--scaling wants sharp or whole, not " + echoed(v);
                 return false;
             }
         } else {
-            error = "unknown option '" + std::string(arg) + "'";
+            error = "unknown option " + echoed(arg);
             return false;
         }
     }
@@ -204,6 +220,54 @@ std::string no_data_found(const std::string& exe_dir, const std::string& install
     if (exe_dir.empty() || installed_from_exe.empty()) return "zmarlo.gmp is not in the current folder " + here;
     return "zmarlo.gmp is neither in the current folder " + here + " nor in the installed folder " +
            (fs::path(exe_dir) / installed_from_exe).lexically_normal().string();
+}
+
+bool distinct_files(const options& opts, std::string& error) {
+    namespace fs = std::filesystem;
+    struct use {
+        std::string what, path;
+    };
+    std::vector<use> uses;
+    if (!opts.script.empty()) uses.push_back({"--script", opts.script});
+    if (!opts.playdemo.empty()) uses.push_back({opts.timedemo ? "--timedemo" : "--playdemo", opts.playdemo});
+    if (!opts.trace.empty()) uses.push_back({"--trace", opts.trace});
+    if (!opts.record.empty()) uses.push_back({"--record", opts.record});
+    for (const auto& shot : opts.screenshots) uses.push_back({"--screenshot", shot.file});
+    // One file under two names is one file: compare what exists by identity, the rest by their full path.
+    auto same = [](const std::string& a, const std::string& b) {
+        std::error_code ec;
+        if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec) && !ec;
+        const fs::path pa = fs::weakly_canonical(fs::absolute(a, ec), ec);
+        const fs::path pb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+        return ec ? a == b : pa == pb;
+    };
+    for (std::size_t i = 0; i < uses.size(); ++i)
+        for (std::size_t j = i + 1; j < uses.size(); ++j)
+            if (same(uses[i].path, uses[j].path)) {
+                error = uses[i].what + " and " + uses[j].what + " name the same file " + echoed(uses[j].path);
+                return false;
+            }
+    return true;
+}
+
+std::string echoed(std::string_view text, std::size_t most) {
+    std::string out = "'";
+    std::size_t shown = 0;
+    for (unsigned char c : text) {
+        if (shown == most) {
+            out += "...";
+            break;
+        }
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+        ++shown;
+    }
+    return out + "'";
 }
 
 std::string program_dir() {

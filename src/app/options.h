@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -55,5 +56,13 @@ int map_missing();
 std::string no_data_found(const std::string& exe_dir, const std::string& installed_from_exe);
 // The folder of the running program; empty when it cannot be told.
 std::string program_dir();
+
+// Two of the files a run reads or writes (script or demo, trace, demo recorded, screenshots) are one file:
+// false with the reason. A file written over another the run uses would lose one of them.
+bool distinct_files(const options& opts, std::string& error);
+
+// Outside text as a message shows it: in quotes, bytes other than printable ASCII as \xHH, and cut after
+// `most` characters with "...".
+std::string echoed(std::string_view text, std::size_t most = 60);
 
 }  // namespace app

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "app/options.h"
+#include "keyboard/keyboard.h"
 
 namespace app {
 
@@ -50,7 +52,7 @@ bool header_line(const std::vector<std::string_view>& w, script_header& h, int l
     };
     if (word == "version") {
         if (!wants(2, "version N")) return false;
-        if (!whole_number(w[1], h.version) || h.version < 1) return why = "bad version '" + std::string(w[1]) + "'", false;
+        if (!whole_number(w[1], h.version) || h.version < 1) return why = "bad version " + echoed(w[1]), false;
         if (h.version > demo_version)
             return why = "demo version " + std::to_string(h.version) + " is newer than this game reads (" +
                          std::to_string(demo_version) + ")",
@@ -58,24 +60,35 @@ bool header_line(const std::vector<std::string_view>& w, script_header& h, int l
     } else if (word == "seed") {
         uint32_t seed = 0;
         if (!wants(2, "seed N")) return false;
-        if (!whole_number(w[1], seed)) return why = "bad seed '" + std::string(w[1]) + "'", false;
+        if (!whole_number(w[1], seed)) return why = "bad seed " + echoed(w[1]), false;
         h.seed = seed;
     } else if (word == "map") {
         uint32_t crc = 0;
         if (!wants(2, "map XXXXXXXX")) return false;
         if (w[1].size() != 8 || !whole_number(w[1], crc, 16))
-            return why = "bad map checksum '" + std::string(w[1]) + "' (8 hex digits)", false;
+            return why = "bad map checksum " + echoed(w[1]) + " (8 hex digits)", false;
         h.map = crc;
         h.map_line = line_number;
     } else if (word == "frames") {
         int64_t frames = 0;
         if (!wants(2, "frames N")) return false;
-        if (!whole_number(w[1], frames) || frames < 1) return why = "bad frame count '" + std::string(w[1]) + "'", false;
+        if (!whole_number(w[1], frames) || frames < 1) return why = "bad frame count " + echoed(w[1]), false;
         h.frames = frames;
     } else if (word == "keyrepeat") {
         if (!wants(2, "keyrepeat on|off")) return false;
-        if (w[1] != "on" && w[1] != "off") return why = "keyrepeat is on or off, not '" + std::string(w[1]) + "'", false;
+        if (w[1] != "on" && w[1] != "off") return why = "keyrepeat is on or off, not " + echoed(w[1]), false;
         h.keyrepeat = w[1] == "on";
+    } else if (word == "held") {
+        h.held.clear();
+        for (std::size_t i = 1; i < w.size(); ++i) {
+            platform::KeyCode key = platform::key_by_name(w[i]);
+            uint8_t make = 0;
+            if (key.make == 0 && w[i].size() == 4 && w[i].starts_with("0x") &&
+                whole_number(w[i].substr(2), make, 16) && make > 0 && make < 0x80)
+                key = {make, false};
+            if (key.make == 0) return why = "unknown key " + echoed(w[i]) + " held", false;
+            h.held.push_back(key);
+        }
     } else if (word == "joystick") {
         int joydo = 0;
         int16_t jcx = 0, jcy = 0;
@@ -109,6 +122,7 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
         auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
         return ec == std::errc() && p == w.data() + w.size() && v >= low && v <= high;
     };
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     while (!text.empty()) {
         ++line_number;
         const auto end = text.find('\n');
@@ -132,7 +146,7 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
         e.timed = when.front() == '@';
         if (e.timed) when.remove_prefix(1);
         if (!number(when, e.frame, 0, INT64_MAX))
-            return fail(std::string(e.timed ? "bad time '" : "bad frame number '") + std::string(w[0]) + "'");
+            return fail(std::string(e.timed ? "bad time " : "bad frame number ") + echoed(w[0]));
         const std::string_view action = w[1];
         int64_t v = 0;
         if (action == "down" || action == "up" || action == "tap" || action == "repeat") {
@@ -142,7 +156,7 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
                        : action == "tap"  ? key_action::tap
                                           : key_action::repeat;
             e.key = platform::key_by_name(w[2]);
-            if (e.key.make == 0) return fail("unknown key '" + std::string(w[2]) + "'");
+            if (e.key.make == 0) return fail("unknown key " + echoed(w[2]));
         } else if (action == "stick") {
             if (w.size() < 3 || !number(w[2], v, 1, 2)) return fail("expected stick 1|2 X Y, or stick 1|2 off");
             e.stick = static_cast<int>(v);
@@ -167,12 +181,16 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
             if (w.size() != 3 || w[2].size() != 2 || !whole_number(w[2], e.byte, 16))
                 return fail("expected FRAME byte HH (two hex digits)");
             e.action = key_action::byte;
+        } else if (action == "check") {
+            if (e.timed || w.size() != 3 || w[2].size() != 8 || !whole_number(w[2], e.sum, 16))
+                return fail("expected FRAME check XXXXXXXX (8 hex digits)");
+            e.action = key_action::check;
         } else if (action == "quit") {
             if (w.size() != 2) return fail("quit takes nothing after it");
             e.action = key_action::quit;
         } else {
-            return fail("unknown action '" + std::string(action) +
-                        "' (down, up, tap, repeat, byte, stick, button or quit)");
+            return fail("unknown action " + echoed(action) +
+                        " (down, up, tap, repeat, byte, stick, button, quit or check)");
         }
         events.push_back(e);
     }
@@ -182,8 +200,10 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
     return true;
 }
 
-script_player::script_player(std::vector<script_event> events, bool keyrepeat) : keyrepeat_(keyrepeat) {
-    for (auto& e : events) (e.timed ? timed_ : events_).push_back(e);
+script_player::script_player(std::vector<script_event> events, bool keyrepeat, std::vector<platform::KeyCode> held)
+    : keyrepeat_(keyrepeat), held_at_start_(std::move(held)) {
+    for (auto& e : events)
+        if (e.action != key_action::check) (e.timed ? timed_ : events_).push_back(e);
 }
 
 bool script_player::held(platform::KeyCode key) const {
@@ -225,6 +245,7 @@ void script_player::apply(const script_event& e, std::vector<platform::KeyCode>&
         case key_action::repeat: send(e.key, true); break;
         case key_action::byte: platform::feed_key_byte(e.byte); break;
         case key_action::quit: platform::request_quit(); break;
+        case key_action::check: break;
     }
     // A script that names a stick takes that stick of the game port over; a button needs the stick there.
     if (stick) {
@@ -234,6 +255,13 @@ void script_player::apply(const script_event& e, std::vector<platform::KeyCode>&
 }
 
 void script_player::start_frame(int64_t frame) {
+    if (!began_) {
+        began_ = true;
+        // The keys held when play began, as the recording found them: the decoder's last byte was then
+        // no key (as the wait before play leaves it), which the keyboard's acknowledge byte restores.
+        for (auto key : held_at_start_) press(key);
+        if (!held_at_start_.empty()) platform::feed_key_byte(0xFA);
+    }
     for (auto key : tapped_) release(key);
     tapped_.clear();
     // The keyboard's own repeat of the key still held since an earlier frame.
@@ -249,6 +277,17 @@ void script_player::at_poll(uint64_t milliseconds) {
     timed_taps_.clear();
     while (next_timed_ < timed_.size() && static_cast<uint64_t>(timed_[next_timed_].frame) <= milliseconds)
         apply(timed_[next_timed_++], timed_taps_);
+    // Before play the game waits until the last byte was no key: a key the script pressed at a time and lets
+    // go in a frame would hold it there for ever. A keyboard sends its acknowledge byte, no key, after it.
+    if (acknowledges()) platform::feed_key_byte(0xFA);
+}
+
+bool script_player::acknowledges() const {
+    return play_starting_ && !began_ && next_timed_ == timed_.size() && keyboard::CH != 1 && !held_.empty();
+}
+
+bool script_player::gives_more() const {
+    return next_timed_ < timed_.size() || !timed_taps_.empty() || acknowledges();
 }
 
 std::string key_name(platform::KeyCode key) {

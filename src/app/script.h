@@ -16,7 +16,8 @@
 namespace app {
 
 // repeat: the keyboard repeats a held key's make code; byte: one raw keyboard byte (a key without a name).
-enum class key_action { down, up, tap, repeat, byte, stick, unplug, button_down, button_up, quit };
+// check: the state's checksum at the end of the frame, as the recording had it (demos).
+enum class key_action { down, up, tap, repeat, byte, stick, unplug, button_down, button_up, quit, check };
 
 struct script_event {
     int64_t frame = 0;      // the play frame, or the time in milliseconds when timed
@@ -27,6 +28,7 @@ struct script_event {
     int stick = 0;          // stick, unplug, button_down, button_up: 1 or 2
     int16_t x = 0, y = 0;   // stick
     int button = 0;         // button_down, button_up: 1 or 2
+    uint32_t sum = 0;       // check
 };
 
 // The lines of a script that are not events; a demo has them all.
@@ -35,6 +37,8 @@ struct script_event {
 //   map XXXXXXXX            CRC-32 of zmarlo.gmp, in hex
 //   joystick N JCX JCY MAX  the stick in use (0: none), its calibration, and JOYMAXCT
 //   keyrepeat off           the script says every repeated make code itself
+//   held KEY...             keys down when play begins: pressed at the start of frame 0 (a key without a
+//                           name as 0xHH, its make code)
 //   frames N                how many frames the run lasts
 struct script_header {
     int version = 0;
@@ -47,13 +51,18 @@ struct script_header {
     uint8_t joydo = 0;
     int16_t jcx = 0, jcy = 0;
     uint16_t joymaxct = 0;
+    std::vector<platform::KeyCode> held;
 };
-constexpr int demo_version = 1;
+// 2: keys held when play began, and checks of the game's state. Version 1 demos still play.
+constexpr int demo_version = 2;
+// A recording checks the state at every frame that is a multiple of this, and at its last frame.
+constexpr int64_t check_every = 256;
 
 // Reads one event a line ('#' starts a comment), WHEN being a frame number or @MILLISECONDS:
 //   WHEN down|up|tap|repeat KEY   WHEN byte HH        WHEN stick N X Y      WHEN stick N off
-//   WHEN button N B down|up       WHEN quit
-// and the header lines above. False with "line N: reason" on a bad line.
+//   WHEN button N B down|up       WHEN quit           FRAME check XXXXXXXX
+// and the header lines above; a UTF-8 byte-order mark before the first line is passed over. False with
+// "line N: reason" on a bad line.
 bool parse_script(std::string_view text, std::vector<script_event>& events, std::string& error,
                   script_header* header = nullptr);
 // The name of a key in scripts; empty when it has none.
@@ -63,16 +72,23 @@ std::string key_name(platform::KeyCode key);
 // repeat does: only the key pressed last repeats, and its release stops the repeat.
 class script_player {
 public:
-    explicit script_player(std::vector<script_event> events, bool keyrepeat = true);
+    // held: the keys down when play begins (the header's), pressed at the start of frame 0.
+    explicit script_player(std::vector<script_event> events, bool keyrepeat = true,
+                           std::vector<platform::KeyCode> held = {});
     // Sends the bytes of frame F (breaks of last frame's taps, the repeat, then F's events in order) and
     // hands them to the decoder.
     void start_frame(int64_t frame);
     // At every poll: the timed events whose time has come (a timed tap is released at the next poll).
     void at_poll(uint64_t milliseconds);
-    // Timed events still to come (a tap's release included): only they reach the waits before play.
-    bool timed_left() const { return next_timed_ < timed_.size() || !timed_taps_.empty(); }
+    // Something still to come to a wait before play: a timed event (a tap's release included), or the
+    // keyboard's acknowledge at the start of play (below). Frame events reach no such wait.
+    bool gives_more() const;
+    // The game is about to wait for its first play frame: a key the script holds from before (its release
+    // being a frame event) is no reason to wait for ever.
+    void play_starts() { play_starting_ = true; }
 
 private:
+    bool acknowledges() const;  // the acknowledge byte is due at this poll
     void apply(const script_event& e, std::vector<platform::KeyCode>& taps);
     void press(platform::KeyCode key);
     void release(platform::KeyCode key);
@@ -88,6 +104,9 @@ private:
     std::vector<platform::KeyCode> tapped_;  // released at the start of the next frame
     platform::KeyCode repeating_{};
     bool keyrepeat_ = true;
+    std::vector<platform::KeyCode> held_at_start_;
+    bool play_starting_ = false;
+    bool began_ = false;
 };
 
 }  // namespace app

@@ -24,7 +24,7 @@ constexpr const char* default_text =
     "# Frames a second: 35 is the game's pace; 0 runs as fast as the machine can.\n"
     "fps = 35\n"
     "\n"
-    "# Sound effects and music: on or off.\n"
+    "# Sound (the effects and the intro's voice): on or off.\n"
     "sound = on\n"
     "\n"
     "# How the picture fills the window: sharp (4:3 as on a VGA monitor, pixels kept crisp)\n"
@@ -69,7 +69,8 @@ std::string settings_path() {
 
 void parse_settings(const std::string& text, const std::string& name, options& opts,
                     std::vector<std::string>& warnings) {
-    std::istringstream in(text);
+    // A byte-order mark, as some editors write, is no part of the first line.
+    std::istringstream in(text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text);
     std::string raw;
     int line_number = 0;
     // A damaged file is named a few times, not once a line.
@@ -89,13 +90,12 @@ void parse_settings(const std::string& text, const std::string& name, options& o
         const std::string where = name + " line " + std::to_string(line_number) + ": ";
         const auto eq = line.find('=');
         if (eq == std::string_view::npos) {
-            warn(where + "expected NAME = VALUE, not '" + std::string(line) + "'; line ignored");
+            warn(where + "expected NAME = VALUE, not " + echoed(line) + "; line ignored");
             continue;
         }
         const std::string_view key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
         auto bad = [&](const char* wants, const char* fallback) {
-            warn(where + std::string(key) + " wants " + wants + ", not '" + std::string(value) +
-                               "'; using " + fallback);
+            warn(where + std::string(key) + " wants " + wants + ", not " + echoed(value) + "; using " + fallback);
         };
         const options defaults;
         if (key == "fullscreen") {
@@ -134,7 +134,7 @@ void parse_settings(const std::string& text, const std::string& name, options& o
                 opts.scaling = defaults.scaling;
             }
         } else {
-            warn(where + "unknown setting '" + std::string(key) + "'; line ignored");
+            warn(where + "unknown setting " + echoed(key) + "; line ignored");
         }
     }
     if (unnamed > 0)
@@ -144,14 +144,14 @@ void parse_settings(const std::string& text, const std::string& name, options& o
 bool load_settings(const std::string& path, options& opts, std::vector<std::string>& warnings) {
     std::error_code ec;
     if (path.empty() || !std::filesystem::exists(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad() || std::filesystem::is_directory(path, ec)) {
-        warnings.push_back("cannot read " + path + "; using the default settings");
+    // A settings file is a few lines: anything much larger is not one.
+    constexpr std::size_t most = 1 << 20;
+    std::string text, why;
+    if (!platform::read_text_file(path, text, most, why)) {
+        warnings.push_back("cannot read " + path + " (" + why + "); using the default settings");
         return true;
     }
-    parse_settings(text.str(), path, opts, warnings);
+    parse_settings(text, path, opts, warnings);
     return true;
 }
 

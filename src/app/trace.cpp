@@ -1,11 +1,32 @@
 #include "app/trace.h"
 
+#include <zlib.h>
+
 #include <cstdio>
 
 #include "game/objects.h"
+#include "game/random.h"
 #include "game/state.h"
 
 namespace app {
+
+uint32_t state_checksum(int64_t frame) {
+    using namespace game;
+    std::string state = trace_line(frame);
+    char more[96];
+    std::snprintf(more, sizeof more, " seed=%u", rand_seed);
+    state += more;
+    for (oopobjs::PLIST p = NKBEG; p != nullptr; p = p->NEXT) {
+        const oopobjs::TOBJS* o = p->ITEM.get();
+        if (!o) continue;
+        const auto* moving = dynamic_cast<const oopobjs::TOBJMOV*>(o);
+        std::snprintf(more, sizeof more, " %d,%d,%d,%d,%d,%d,%d", o->NX, o->NY, o->FLP, o->NRX, o->TIMEO,
+                      moving ? moving->NDX : 0, moving ? moving->NDY : 0);
+        state += more;
+    }
+    return static_cast<uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(state.data()), static_cast<uInt>(state.size())));
+}
 
 std::string trace_line(int64_t frame) {
     using namespace game;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dsound/dsound.h"
 #include "flics/flics.h"
@@ -16,6 +17,7 @@
 #include "joystick/joystick.h"
 #include "keyboard/keyboard.h"
 #include "platform/platform.h"
+#include "platform/voice_blocks.h"
 #include "vgakern/vgakern.h"
 
 namespace game {
@@ -35,8 +37,9 @@ void went_without(std::string_view file, int code, std::string_view what_else = 
     platform::warn_file(file, code, what_else);
 }
 
+// drawn: how many images the game draws from the bank, fewer than it has room for in some banks.
 template <std::size_t N>
-void bank(std::string_view file, std::array<vgakern::PIMAGE, N>& into) {
+void bank(std::string_view file, std::array<vgakern::PIMAGE, N>& into, std::size_t drawn) {
     const int code = vgakern::LOADVSP(file, into);
     if (code == platform::dos::disk_read_error && vgakern::VSPCNT == N)
         went_without(file, code, "holds more images than its bank's " + std::to_string(N) + "; the rest are left out");
@@ -44,6 +47,11 @@ void bank(std::string_view file, std::array<vgakern::PIMAGE, N>& into) {
         went_without(file, code);
     else if (vgakern::VSPCNT == 0)
         went_without(file, code, "holds no images");
+    else if (vgakern::VSPCNT < drawn)
+        // Cut between two images: the ones the game asks for beyond the end are drawn as nothing.
+        went_without(file, platform::dos::disk_read_error,
+                     "holds " + std::to_string(vgakern::VSPCNT) + " images of the " + std::to_string(drawn) +
+                         " the game draws from it");
 }
 
 void picture(std::string_view file) {
@@ -53,9 +61,23 @@ void picture(std::string_view file) {
     else if (code != 0) went_without(file, code);
 }
 
-// A sample that did not load although there was expanded memory to hold it: the file is why.
+// What a loaded sample holds for the card: the blocks as the driver will read them.
+void check_voice(const std::string& file, int32_t size) {
+    platform::File f;
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+    if (f.open(file) != 0 || f.read_exact(bytes.data(), bytes.size()) != 0) return;
+    const platform::voice_sound sound = platform::decode_voice(bytes);
+    if (sound.samples.empty())
+        went_without(file, 0, "holds no sound the card can play");
+    else if (sound.truncated)
+        went_without(file, platform::dos::disk_read_error, "is cut short inside a block of sound");
+}
+
+// A sample that did not load although there was expanded memory to hold it: the file is why. One that
+// loaded may still hold nothing to hear, or end inside its sound.
 void sample(const std::string& file, const TEMSSOUND& loaded) {
     if (loaded.INITOK && loaded.SIZE == 0) went_without(file, 0, "is empty");
+    if (loaded.INITOK && loaded.SIZE > 0) check_voice(file, loaded.SIZE);
     if (loaded.INITOK || !loaded.EMSOK) return;
     platform::File probe;
     if (const int open = probe.open(file); open != 0) {
@@ -94,13 +116,13 @@ void SETUP() {
     platform::add_exit_handler(CLEANUP);
     if (!skip_intro) TITLEPAGE();
 
-    bank("drols.vsp", DROLS);
-    bank("girls.vsp", GIRLS);
-    bank("nakes.vsp", NAKES);
-    bank("simmers.vsp", SIMMERS);
-    bank("zmmisc.vsp", ZMMISC);
+    bank("drols.vsp", DROLS, 48);      // turning, walking right, walking left: 16 each
+    bank("girls.vsp", GIRLS, 32);      // walking left, walking right
+    bank("nakes.vsp", NAKES, NAKES.size());
+    bank("simmers.vsp", SIMMERS, SIMMERS.size());
+    bank("zmmisc.vsp", ZMMISC, ZMMISC.size());
     LOADGMP("zmarlo.gmp");
-    bank("dr2.vsp", NUMMO);
+    bank("dr2.vsp", NUMMO, 10);        // the digits
     // 255 entries: the last one stays black.
     if (const int code = vgakern::LOADCOLORS("zmarlo.pal", DAC, 255); code != 0) went_without("zmarlo.pal", code);
 

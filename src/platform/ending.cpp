@@ -1,4 +1,4 @@
-// Ending: the exit chain, and the ways the game ends through it (halt, a closed window, SIGINT or SIGTERM).
+// Ending: the exit chain, and the ways the game ends through it (halt, a closed window, a signal).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +15,9 @@ bool halt_throws = false;
 bool quit_requested = false;
 bool in_halt = false;
 bool display_gone = false;
-// The signal that asked the game to end (SIGINT, SIGTERM), taken up at the next poll; 0 for none.
+int failed_exit_code = 0;  // a run that would end with 0 ends with this instead
+// The signal that asked the game to end (SIGINT, SIGTERM, SIGHUP, SIGPIPE), taken up at the next poll; 0 for
+// none. A closed pipe or terminal ends the game as Ctrl-C does, so the trace and the demo are written whole.
 volatile std::sig_atomic_t signal_received = 0;
 
 void on_end_signal(int sig) {
@@ -31,6 +33,8 @@ void detail::catch_end_signals() {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    sigaction(SIGPIPE, &sa, nullptr);
 }
 
 void detail::reset_ending() { quit_requested = false; }
@@ -61,12 +65,18 @@ void run_exit_chain() {
 
 void set_halt_throws(bool throws) { halt_throws = throws; }
 
+void fail_at_exit(int exit_code) {
+    if (failed_exit_code == 0) failed_exit_code = exit_code;
+}
+
 void halt(int exit_code) { detail::stop(exit_code, {}); }
 
 void detail::stop(int code, const std::string& line) {
     in_halt = true;
     run_exit_chain();
     in_halt = false;
+    if (code == 0) code = failed_exit_code;
+    failed_exit_code = 0;
     System* backend = detail::backend();
     const bool box = !line.empty() && backend && !backend->headless() && !display_gone;
     if (halt_throws) {
@@ -82,6 +92,7 @@ void detail::stop(int code, const std::string& line) {
         // The chain has run: while the box waits, Ctrl-C or kill end the process at once.
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
         backend->show_error(line);
     }
     shutdown();

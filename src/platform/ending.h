@@ -10,6 +10,9 @@ namespace platform {
 // The exit chain: handlers run newest first, at most once.
 void add_exit_handler(std::function<void()> handler);
 [[noreturn]] void halt(int exit_code);          // runs the chain, then ends the process
+// Something the run was asked to write could not be written: the run goes on, and ends with this code where it
+// would have ended with 0 (the first such code counts).
+void fail_at_exit(int exit_code);
 void request_quit();   // the window was closed: end through the chain with exit code 0 at the next poll
 // For tests: run the chain without ending the process, and make halt/runtime_error throw instead.
 struct Halted {

@@ -1,9 +1,13 @@
 // Files as the game's loaders expect them: a byte stream with a size, a position and the DOS error numbers.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -32,7 +36,8 @@ int File::open(std::string_view name) {
         if (errno == EACCES) return dos::access_denied;
         return parent_exists(path) ? dos::file_not_found : dos::path_not_found;
     }
-    if (S_ISDIR(st.st_mode)) return dos::access_denied;
+    // A folder, a FIFO or a device is no game file: a FIFO would block the game for good.
+    if (!S_ISREG(st.st_mode)) return dos::access_denied;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return errno == ENOENT ? dos::file_not_found : dos::access_denied;
     handle_ = f;
@@ -77,16 +82,61 @@ int File::seek(int64_t offset) {
 
 bool File::eof() const { return !handle_ || position() >= size_; }
 
-bool read_whole_file(const std::string& path, std::string& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+namespace {
+
+// Opens path for reading when it is a regular file: a FIFO or a device would block or never end.
+std::FILE* open_regular(const std::string& path, std::string* why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (why) *why = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (why) *why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        if (why) *why = std::strerror(errno);
+        ::close(fd);
+    }
+    return f;
+}
+
+bool read_all(const std::string& path, std::string& out, std::size_t most, std::string* why) {
+    std::FILE* f = open_regular(path, why);
     if (!f) return false;
     out.clear();
     char buffer[65536];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    bool ok = !std::ferror(f);
+    bool ok = true;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        if (out.size() + n > most) {
+            if (why) *why = "it is larger than " + std::to_string(most) + " bytes";
+            ok = false;
+            break;
+        }
+        out.append(buffer, n);
+    }
+    if (ok && std::ferror(f)) {
+        if (why) *why = std::strerror(errno);
+        ok = false;
+    }
     std::fclose(f);
     return ok;
+}
+
+}  // namespace
+
+bool read_whole_file(const std::string& path, std::string& out) {
+    return read_all(path, out, out.max_size(), nullptr);
+}
+
+bool read_text_file(const std::string& path, std::string& out, std::size_t most, std::string& why) {
+    return read_all(path, out, most, &why);
 }
 
 bool file_crc32(const std::string& path, uint32_t& crc) {

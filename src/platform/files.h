@@ -41,8 +41,11 @@ private:
     int64_t size_ = 0;
 };
 
-// Whole-file helper for the asset tool and tests: false when it cannot be read.
+// Whole-file helper for the asset tool and tests: false when it cannot be read or is not a regular file.
 bool read_whole_file(const std::string& path, std::string& out);
+// A text file from outside (a script, a demo, the settings): a regular file of at most `most` bytes; false with
+// the reason ("No such file or directory", "it is not a regular file", "it is larger than N bytes").
+bool read_text_file(const std::string& path, std::string& out, std::size_t most, std::string& why);
 // CRC-32 (as zlib and PNG count it) of a file's bytes; false when it cannot be read.
 bool file_crc32(const std::string& path, uint32_t& crc);
 

@@ -78,12 +78,45 @@ TEST(Demo, RecordedBytesPlayBackTheSameInTheSameFrames) {
     EXPECT_EQ(played, recorded);
 }
 
+TEST(Demo, KeysHeldWhenPlayBeginsArePressedAtItsStart) {
+    // Before play: Right held, ';' (no name) held, Space pressed and let go; the decoder last saw no key.
+    zm_test::TempDir dir;
+    const std::string path = dir / "held.dem";
+    app::demo_recorder rec;
+    ASSERT_TRUE(rec.open(path));
+    rec.header(1, 2, 0, 0, 0, 5000);
+    for (uint8_t b : {0xE0, 0x4D, 0x27, 0x39, 0xB9, 0xFA}) rec.key_byte(-1, b);
+    rec.play_begins();
+    rec.key_byte(3, 0xE0);
+    rec.key_byte(3, 0xCD);  // Right let go in play: a release the demo knows
+    rec.frame_ended(3, 0x1234abcd);
+    rec.finish(4);
+    std::string text, error;
+    ASSERT_TRUE(platform::read_whole_file(path, text));
+    EXPECT_NE(text.find("\nheld right 0x27\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n3 up right\n3 check 1234abcd\nframes 4\n"), std::string::npos) << text;
+
+    std::vector<app::script_event> events;
+    app::script_header header;
+    ASSERT_TRUE(app::parse_script("\xEF\xBB\xBF" + text, events, error, &header)) << error;
+    played.clear();
+    platform::install_key_decoder(take);
+    app::script_player player(std::move(events), header.keyrepeat, header.held);
+    for (playing_frame = 0; playing_frame <= 3; ++playing_frame) player.start_frame(playing_frame);
+    platform::remove_key_decoder();
+    const Bytes want = {{0, 0xE0}, {0, 0x4D}, {0, 0x27}, {0, 0xFA}, {3, 0xE0}, {3, 0xCD}};
+    EXPECT_EQ(played, want);
+}
+
 TEST(Demo, AHeaderThatIsWrongOrMissingNamesItsLine) {
     struct Case {
         const char* text;
         const char* error;  // start of the reason
     } cases[] = {
-        {"version 1\nversion 2\n", "line 2: demo version 2 is newer"},
+        {"version 1\nversion 3\n", "line 2: demo version 3 is newer"},
+        {"held right rihgt\n", "line 1: unknown key 'rihgt' held"},
+        {"5 check 123\n", "line 1: expected FRAME check XXXXXXXX"},
+        {"@5 check 12345678\n", "line 1: expected FRAME check XXXXXXXX"},
         {"seed x\n", "line 1: bad seed"},
         {"# c\nmap 123\n", "line 2: bad map checksum"},
         {"frames 0\n", "line 1: bad frame count"},

@@ -1,5 +1,6 @@
 // The player's settings file: read over the defaults, under the command line, never a reason to stop.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -78,6 +79,26 @@ TEST(Settings, MissingEmptyUnreadableOrGarbledFilesNeverStopTheGame) {
     EXPECT_EQ(warnings.size(), 6u);
     EXPECT_NE(warnings.back().find("more bad lines"), std::string::npos);
     EXPECT_EQ(opts.fps, 35);
+
+    // A FIFO would block the game, /dev/zero never ends, a huge file is no settings file: each is one warning.
+    const std::string fifo = dir / "fifo.conf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = dir.write("huge.conf", std::vector<uint8_t>(2 << 20, '\n'));
+    for (const std::string& odd : {fifo, std::string("/dev/zero"), huge}) {
+        warnings.clear();
+        EXPECT_TRUE(app::load_settings(odd, opts, warnings));
+        ASSERT_EQ(warnings.size(), 1u) << odd;
+        EXPECT_EQ(warnings[0].rfind("cannot read " + odd, 0), 0u) << warnings[0];
+    }
+
+    // A byte-order mark is no part of line 1; a NUL and a long name are echoed safely and cut.
+    warnings.clear();
+    app::parse_settings("\xEF\xBB\xBF" "fps = 50\n" + std::string("a\0b = 1\n", 8) + std::string(5000, 'x') + " = 1\n",
+                         "z.conf", opts, warnings);
+    EXPECT_EQ(opts.fps, 50);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("unknown setting 'a\\x00b'"), std::string::npos) << warnings[0];
+    EXPECT_LT(warnings[1].size(), 200u);
 
     // No folder can be made under a file.
     std::string error;

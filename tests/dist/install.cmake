@@ -1,7 +1,7 @@
 # Installing: the man page and --help name the same options, the desktop entry and AppStream metadata
-# validate, and the Debian package installs into an empty root where the game runs headless from any
-# folder, with no build path in the installed tree. Included by the build to add the tests; run with
-# cmake -P by the tests themselves to do the checking.
+# validate, and the Debian package is the same from the same tree, passes lintian and installs into an empty
+# root where the game runs headless from any folder, with no build path in the installed tree. Included by
+# the build to add the tests; run with cmake -P by the tests themselves to do the checking.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   if(TARGET zmarlo)
     add_test(NAME install_man_page_matches_help
@@ -55,7 +55,14 @@ endif()
 # MODE package
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT}/root ${OUT}/elsewhere)
-execute_process(COMMAND cpack -G DEB --config ${BUILD}/CPackConfig.cmake -B ${OUT}/deb
+# As make package does it: the files' times are those of the last commit.
+execute_process(COMMAND git -C ${SOURCE} log -1 --format=%ct OUTPUT_VARIABLE EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR EPOCH STREQUAL "")
+  set(EPOCH 0)
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${EPOCH}
+                        cpack -G DEB --config ${BUILD}/CPackConfig.cmake -B ${OUT}/deb
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 file(GLOB debs ${OUT}/deb/*.deb)
 if(NOT rc EQUAL 0 OR NOT debs)
@@ -63,16 +70,36 @@ if(NOT rc EQUAL 0 OR NOT debs)
 endif()
 list(GET debs 0 deb)
 execute_process(COMMAND dpkg-deb -f ${deb} Depends OUTPUT_VARIABLE depends)
-if(NOT depends MATCHES "libsdl2")
-  message(FATAL_ERROR "the package does not depend on SDL: '${depends}'")
+if(NOT depends MATCHES "libsdl2" OR NOT depends MATCHES "console-setup-linux")
+  message(FATAL_ERROR "the package does not depend on SDL and the console font: '${depends}'")
+endif()
+# The same tree gives the same bytes.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${EPOCH}
+                        cpack -G DEB --config ${BUILD}/CPackConfig.cmake -B ${OUT}/again
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+get_filename_component(deb_name ${deb} NAME)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${deb} ${OUT}/again/${deb_name} RESULT_VARIABLE differ)
+if(NOT rc EQUAL 0 OR differ)
+  message(FATAL_ERROR "two packages from the same tree differ (cpack exit ${rc})")
+endif()
+# Debian's checker finds nothing to say. A sanitized program is no program to ship: there only errors count.
+if(SANITIZED)
+  set(fail_on error)
+else()
+  set(fail_on warning)
+endif()
+execute_process(COMMAND lintian --fail-on ${fail_on} ${deb} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "lintian ${deb_name}: exit ${rc}\n${out}")
 endif()
 execute_process(COMMAND dpkg-deb -x ${deb} ${OUT}/root RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "dpkg-deb -x: exit ${rc}")
 endif()
-foreach(f usr/bin/zmarlo usr/share/zmarlo/zmarlo.gmp usr/share/zmarlo/demos/minute.dem
+foreach(f usr/games/zmarlo usr/share/zmarlo/zmarlo.gmp usr/share/zmarlo/demos/minute.dem
+          usr/share/doc/zmarlo/copyright usr/share/doc/zmarlo/changelog.gz usr/share/man/man6/zmarlo.6.gz
           usr/share/applications/zmarlo.desktop
-          usr/share/metainfo/local.zmarlo.Zmarlo.metainfo.xml usr/share/man/man6/zmarlo.6
+          usr/share/metainfo/local.zmarlo.Zmarlo.metainfo.xml
           usr/share/icons/hicolor/16x16/apps/zmarlo.png usr/share/icons/hicolor/256x256/apps/zmarlo.png)
   if(NOT EXISTS ${OUT}/root/${f})
     message(FATAL_ERROR "the package has no ${f}")
@@ -80,7 +107,7 @@ foreach(f usr/bin/zmarlo usr/share/zmarlo/zmarlo.gmp usr/share/zmarlo/demos/minu
 endforeach()
 # From a folder without the game's files, the installed game finds its own data.
 execute_process(
-  COMMAND ${OUT}/root/usr/bin/zmarlo --headless --playdemo ${OUT}/root/usr/share/zmarlo/demos/minute.dem
+  COMMAND ${OUT}/root/usr/games/zmarlo --headless --playdemo ${OUT}/root/usr/share/zmarlo/demos/minute.dem
           --fps 0 --frames 100 --trace ${OUT}/trace.txt
   WORKING_DIRECTORY ${OUT}/elsewhere RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
 file(STRINGS ${OUT}/trace.txt lines)
@@ -92,7 +119,7 @@ endif()
 # its reports whatever strip and prefix maps do, so there only the data is checked.
 file(GLOB_RECURSE installed ${OUT}/root/*)
 if(SANITIZED)
-  list(FILTER installed EXCLUDE REGEX "/usr/bin/")
+  list(FILTER installed EXCLUDE REGEX "/usr/games/")
 endif()
 foreach(f ${installed})
   foreach(path ${BUILD} ${SOURCE})

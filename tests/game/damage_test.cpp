@@ -57,27 +57,26 @@ struct File {
     }
 };
 
-const Outcome GOES_ON_SAYING{0, -1, true}, GOES_ON{0, -1, false};
-// Garbage goes where it goes: a bank or a palette of random bytes is still a bank or a palette; and half a bank
-// may end on a whole image.
+const Outcome GOES_ON_SAYING{0, -1, true};
+// Garbage goes where it goes: a bank or a palette of random bytes is still a bank or a palette.
 const Outcome GOES_ON_ANYHOW{0, -1, false};
 
 const File FILES[] = {
-    // sprite banks: the game goes on with what they held
-    {"drols.vsp", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_ANYHOW, GOES_ON_ANYHOW},
-    {"girls.vsp", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_ANYHOW, GOES_ON_ANYHOW},
-    {"nakes.vsp", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_ANYHOW, GOES_ON_ANYHOW},
-    {"simmers.vsp", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_ANYHOW, GOES_ON_ANYHOW},
-    {"zmmisc.vsp", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_ANYHOW, GOES_ON_ANYHOW},
-    {"dr2.vsp", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_ANYHOW, GOES_ON_ANYHOW},
+    // sprite banks: the game goes on with what they held; a cut one is named, on a whole image or inside one
+    {"drols.vsp", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_ANYHOW},
+    {"girls.vsp", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_ANYHOW},
+    {"nakes.vsp", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_ANYHOW},
+    {"simmers.vsp", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_ANYHOW},
+    {"zmmisc.vsp", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_ANYHOW},
+    {"dr2.vsp", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_ANYHOW},
     // the map: every read must succeed
     {"zmarlo.gmp", {2, -1, true}, {100, -1, true}, {100, -1, true}, {0, 100, false}},
     {"zmarlo.pal", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_ANYHOW},
-    // samples are loaded whole and decoded as they play
-    {"ghit.voc", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON, GOES_ON_ANYHOW},
-    {"expl.voc", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON, GOES_ON_ANYHOW},
-    {"fried.voc", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON, GOES_ON_ANYHOW},
-    {"ric1.voc", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON, GOES_ON_ANYHOW},
+    // samples are loaded whole and decoded as they play; one cut inside its sound is named
+    {"ghit.voc", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_ANYHOW},
+    {"expl.voc", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_ANYHOW},
+    {"fried.voc", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_ANYHOW},
+    {"ric1.voc", GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_SAYING, GOES_ON_ANYHOW},
     // pictures: a missing one is gone without; once open, a read that fails stops the game
     {"fire.pcx", GOES_ON_SAYING, {100, -1, true}, GOES_ON_SAYING, {0, 100, false}},
     {"dash.pcx", GOES_ON_SAYING, {100, -1, true}, GOES_ON_SAYING, {0, 100, false}},
