@@ -64,12 +64,18 @@ wait_game() {
   gpid=
 }
 
-# The window after a moment of play (the game may make its window twice while it picks a renderer).
+# The window once play has begun (the demo has its first frame) and gone on a moment; the game may make its
+# window twice while it picks a renderer.
 game_window() {
-  timeout 30 xdotool search --sync --onlyvisible --name '^Zmarlo$' >/dev/null || fail "no game window"
-  sleep 1.5
+  for _ in $(seq 600); do
+    grep -q '^0 ' "$work/x.dem" 2>/dev/null && break
+    sleep 0.05
+  done
+  grep -q '^0 ' "$work/x.dem" 2>/dev/null || fail "play did not begin"
+  sleep 1
   kill -0 "$gpid" 2>/dev/null || fail "the game ended before it was ended from outside"
   wid=$(xdotool search --onlyvisible --name '^Zmarlo$' | head -1)
+  [ -n "$wid" ] || fail "no game window"
 }
 
 expect_lost_display() {
