@@ -1,4 +1,5 @@
 # make deps   installs every Debian package the build, the game and the tests need
+#             (make test adds Xvfb, xdotool and xwininfo for the tests of the game in a window)
 # make        builds the game, the asset tool, the game data, the tests and the benchmarks into build/
 # make run    builds and starts the game in build/data
 # make test   builds and runs every test, then again under AddressSanitizer and UndefinedBehaviorSanitizer,
@@ -18,6 +19,8 @@
 PACKAGES := build-essential cmake pkg-config clang libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libspeexdsp-dev imagemagick ffmpeg sox console-setup-linux libclang-rt-14-dev \
             dpkg-dev desktop-file-utils appstream lintian
+# On top, for the tests: a virtual X display and a way to act on its windows from outside.
+TEST_PACKAGES := xvfb xdotool x11-utils
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 BUILD ?= build
@@ -32,13 +35,16 @@ WEB_TEST_PACKAGES := chromium chromium-driver python3-selenium python3-pil
 # emcc finds acorn there; its sanity check, done at every call otherwise, is skipped.
 EMSDK_ENV := NODE_PATH=/usr/share/nodejs EMCC_SKIP_SANITY_CHECK=1
 
-.PHONY: all deps install-packages configure build run test test-plain test-asan test-fuzz fuzz fuzz-build bench soak measure-cpu \
+.PHONY: all deps test-deps install-packages configure build run test test-plain test-asan test-fuzz fuzz fuzz-build bench soak measure-cpu \
         install package clean web web-deps web-test-deps test-web web-bench web-measure
 
 all: build
 
 deps:
 	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGES)"
+
+test-deps: deps
+	@$(MAKE) --no-print-directory install-packages WANTED="$(TEST_PACKAGES)"
 
 install-packages:
 	@missing=$$(for p in $(WANTED); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
@@ -58,13 +64,13 @@ run: build
 
 test: test-plain test-asan test-fuzz test-web
 
-test-plain: build
+test-plain: build test-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 $(ASAN_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZM_SANITIZE=ON -DZM_BENCH=OFF
 
-test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
+test-asan: test-deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 

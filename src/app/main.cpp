@@ -220,8 +220,18 @@ int main(int argc, char** argv) {
     if (!settings.empty() && !have_settings && !app::write_default_settings(settings, error))
         std::fprintf(stderr, "zmarlo: %s\n", error.c_str());
     platform::set_frame_rate(opts.fps);
-    if (control.script) platform::set_poll_hook([] { control.script->at_poll(platform::milliseconds()); });
+    if (control.script) {
+        platform::set_poll_hook([] { control.script->at_poll(platform::milliseconds()); });
+        platform::set_input_pending([] { return control.script->gives_more(); });
+    }
     platform::set_data_dir(app::choose_data_dir(opts.data_dir, app::program_dir(), ZM_DATA_FROM_PROGRAM));
+    // Nothing can be played without the map: say so before the text screens, not after them.
+    if (const int code = app::map_missing(); code != 0) {
+        if (!opts.data_dir.empty()) platform::runtime_error(code, "zmarlo.gmp");
+        const std::string where = app::no_data_found(app::program_dir(), ZM_DATA_FROM_PROGRAM);
+        platform::stop_with(code, "zmarlo: no game data found: " + where + " (run-time error " + std::to_string(code) +
+                                      "); --data DIR names the game's folder");
+    }
     if (opts.nosound) platform::set_voice_device(platform::VoiceDevice::none);
     // A demo recorded elsewhere would run on another level and go its own way: say so instead.
     uint32_t map_crc = 0;

@@ -68,6 +68,7 @@ const char* usage() {
            "  --data DIR           where the game files are (default: the current folder when it holds\n"
            "                       them, else the installed data folder)\n"
            "  --nosound            as if there were no sound card\n"
+           "                       (without one, ZMARLO_AUDIO_MESSAGES=1 shows the audio library's own lines)\n"
            "  --sound-stats        at the end, how promptly sounds started and the audio device was fed\n"
            "  --fullscreen         start in full screen\n"
            "  --window WxH         start in a window of this size\n"
@@ -204,6 +205,21 @@ std::string choose_data_dir(const std::string& asked, const std::string& exe_dir
         if (fs::is_regular_file(installed / "zmarlo.gmp", ec)) return installed.string();
     }
     return {};
+}
+
+int map_missing() {
+    platform::File map;
+    const int code = map.open("zmarlo.gmp");
+    return code == platform::dos::file_not_found || code == platform::dos::path_not_found ? code : 0;
+}
+
+std::string no_data_found(const std::string& exe_dir, const std::string& installed_from_exe) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string here = fs::current_path(ec).string();
+    if (exe_dir.empty() || installed_from_exe.empty()) return "zmarlo.gmp is not in the current folder " + here;
+    return "zmarlo.gmp is neither in the current folder " + here + " nor in the installed folder " +
+           (fs::path(exe_dir) / installed_from_exe).lexically_normal().string();
 }
 
 bool distinct_files(const options& opts, std::string& error) {

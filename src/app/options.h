@@ -46,10 +46,14 @@ const char* usage();
 
 // Where the game files are: the folder asked for with --data; else the current folder when it holds them;
 // else the installed data folder (installed_from_exe, relative to the program's folder exe_dir) when that
-// holds them; else the current folder, where the missing map then stops the game as ever. Empty means the
-// current folder.
+// holds them; else the current folder, where the missing map then stops the game. Empty means the current
+// folder.
 std::string choose_data_dir(const std::string& asked, const std::string& exe_dir,
                             const std::string& installed_from_exe);
+// The DOS error number (2, 3) when the chosen folder has no map, which the game cannot start without; else 0.
+int map_missing();
+// Where the map was looked for when no folder was asked for, as one phrase.
+std::string no_data_found(const std::string& exe_dir, const std::string& installed_from_exe);
 // The folder of the running program; empty when it cannot be told.
 std::string program_dir();
 

@@ -279,8 +279,15 @@ void script_player::at_poll(uint64_t milliseconds) {
         apply(timed_[next_timed_++], timed_taps_);
     // Before play the game waits until the last byte was no key: a key the script pressed at a time and lets
     // go in a frame would hold it there for ever. A keyboard sends its acknowledge byte, no key, after it.
-    if (play_starting_ && !began_ && next_timed_ == timed_.size() && keyboard::CH != 1 && !held_.empty())
-        platform::feed_key_byte(0xFA);
+    if (acknowledges()) platform::feed_key_byte(0xFA);
+}
+
+bool script_player::acknowledges() const {
+    return play_starting_ && !began_ && next_timed_ == timed_.size() && keyboard::CH != 1 && !held_.empty();
+}
+
+bool script_player::gives_more() const {
+    return next_timed_ < timed_.size() || !timed_taps_.empty() || acknowledges();
 }
 
 std::string key_name(platform::KeyCode key) {

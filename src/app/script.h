@@ -80,11 +80,15 @@ public:
     void start_frame(int64_t frame);
     // At every poll: the timed events whose time has come (a timed tap is released at the next poll).
     void at_poll(uint64_t milliseconds);
+    // Something still to come to a wait before play: a timed event (a tap's release included), or the
+    // keyboard's acknowledge at the start of play (below). Frame events reach no such wait.
+    bool gives_more() const;
     // The game is about to wait for its first play frame: a key the script holds from before (its release
     // being a frame event) is no reason to wait for ever.
     void play_starts() { play_starting_ = true; }
 
 private:
+    bool acknowledges() const;  // the acknowledge byte is due at this poll
     void apply(const script_event& e, std::vector<platform::KeyCode>& taps);
     void press(platform::KeyCode key);
     void release(platform::KeyCode key);

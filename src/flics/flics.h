@@ -90,7 +90,7 @@ constexpr int32_t AA_CLOCK_SCALE = AA_CLOCK_HZ / AA_MONITOR_HZ;  // clock units 
 
 extern FLI_HDR CRNTHDR;     // the header of the file being played
 extern int32_t FRAMESDID;   // records played inside the passes of the last playback
-extern std::unique_ptr<dsound::TSOUND> PVOC;  // the sample of the sound frames, during a playback
+extern std::unique_ptr<dsound::TSOUND>& PVOC;  // the sample of the sound frames, during a playback
 extern FRAMEPROC EVERY_FRAME;  // DEF_FRAMEHNDL at start and after every playback
 extern bool FLI_VOCPLAY;    // sound frames play as they are read (else they are only read)
 extern bool LEAVELAST;      // stop on the last picture of the first pass; reset after every playback

@@ -11,7 +11,8 @@ namespace flics {
 
 FLI_HDR CRNTHDR{};
 int32_t FRAMESDID = 0;
-std::unique_ptr<dsound::TSOUND> PVOC;
+// Never destroyed, like the game's samples: its destructor stops the voice driver's reading of it.
+std::unique_ptr<dsound::TSOUND>& PVOC = *new std::unique_ptr<dsound::TSOUND>;
 FRAMEPROC EVERY_FRAME = DEF_FRAMEHNDL;
 bool FLI_VOCPLAY = true;
 bool LEAVELAST = false;

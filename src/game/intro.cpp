@@ -14,11 +14,26 @@ namespace game {
 
 namespace {
 
-// Any key the keyboard reports with a character; Escape and the shift keys have none.
+// A button of either stick is down.
+bool any_button() {
+    for (uint8_t stick = 0; stick < 2; ++stick)
+        if (joystick::JOYSTKBTN(stick, 1) || joystick::JOYSTKBTN(stick, 2)) return true;
+    return false;
+}
+
+// Waits until no button of either stick is down, so one press answers one wait.
+void button_release() {
+    while (any_button()) platform::wait_for_input();
+}
+
+// Any key the keyboard reports with a character, or a button of either stick (a player holding a pad);
+// Escape and the shift keys have no character.
 void key_wait() {
     keyboard::CLEARBUFFER();
-    while (keyboard::CH == 1) platform::idle();
+    button_release();
+    while (keyboard::CH == 1 && !any_button()) platform::wait_for_input();
     keyboard::CLEARBUFFER();
+    button_release();
 }
 
 void lines(std::initializer_list<const char*> text) {
@@ -73,18 +88,23 @@ void SEARCHJOYSTICK() {
     JOYDO = JOY1THERE() ? 1 : 2;
     platform::console_writeln();
     platform::console_write("Use Joystick? (Y/N)");
-    while (keyboard::CH != 'Y' && keyboard::CH != 'N') platform::idle();
-    if (keyboard::CH == 'N') {
+    // Button 1 of the stick answers Y: the player is holding it.
+    const auto port = static_cast<uint8_t>(JOYDO - 1);
+    bool button_yes = false;
+    while (keyboard::CH != 'Y' && keyboard::CH != 'N' && !(button_yes = JOYSTKBTN(port, 1))) platform::wait_for_input();
+    if (!button_yes && keyboard::CH == 'N') {
         JOYDO = 0;
         return;
     }
     const std::string stick = std::to_string(JOYDO);
     platform::console_writeln();
     platform::console_writeln("Move joystick " + stick + " to bottom-right and press button 1");
+    // That is button 1 again: the answer's press must be let go before it counts.
+    while (button_yes && JOYSTKBTN(port, 1)) platform::wait_for_input();
     for (;;) {
         SETSTICK(JOYDO);
         if (BUTTON1[JOYDO]) break;
-        platform::idle();
+        platform::wait_for_input();
     }
     JCX = STICKX[JOYDO];
     JCY = STICKY[JOYDO];
@@ -92,7 +112,7 @@ void SEARCHJOYSTICK() {
     for (;;) {
         SETSTICK(JOYDO);
         if (BUTTON2[JOYDO]) break;
-        platform::idle();
+        platform::wait_for_input();
     }
     JCX = static_cast<int16_t>((JCX - STICKX[JOYDO]) / 3);
     JCY = static_cast<int16_t>((JCY - STICKY[JOYDO]) / 3);

@@ -18,7 +18,7 @@ extern const std::string PATH;                                  // empty: the cu
 using dsound::TEMSSOUND;
 using PEMSSOUND = std::unique_ptr<TEMSSOUND>;
 
-extern std::array<PEMSSOUND, soundtype_count> SOUNDS;
+extern std::array<PEMSSOUND, soundtype_count>& SOUNDS;  // never destroyed (see state.cpp)
 
 // Plays a sample if it exists.
 inline void play_sound(SOUNDTYPE which) {

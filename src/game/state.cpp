@@ -39,7 +39,9 @@ vgakern::RGBLIST DAC{};
 
 const std::array<std::string, soundtype_count> SNDNAME = {"ghit.voc", "expl.voc", "fried.voc", "ric1.voc"};
 const std::string PATH;
-std::array<PEMSSOUND, soundtype_count> SOUNDS;
+// Never destroyed: CLEANUP on the exit chain frees the samples; a static destructor would free them through
+// the expanded memory manager and the voice driver, which may be gone by then.
+std::array<PEMSSOUND, soundtype_count>& SOUNDS = *new std::array<PEMSSOUND, soundtype_count>;
 
 namespace {
 

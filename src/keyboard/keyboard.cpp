@@ -95,8 +95,8 @@ void NEWKEYPROC(uint8_t byte) {
 }
 
 void CLEARBUFFER() {
-    while (CH != 1) platform::idle();
-    while (ESC || SPACE || ENTER || BSPC) platform::idle();
+    while (CH != 1) platform::wait_for_input();
+    while (ESC || SPACE || ENTER || BSPC) platform::wait_for_input();
 }
 
 void CLEARKEYINT() {

@@ -27,7 +27,9 @@ struct manager {
     std::array<slot, ems::frame_pages> shown{};
 };
 
-manager mgr;
+// Never destroyed: a sample still held at exit (the process ended by a library, past the exit chain) frees
+// its pages through here from its own static destructor.
+manager& mgr = *new manager;
 std::array<uint8_t, ems::page_bytes * ems::frame_pages> frame{};
 
 uint16_t allocated() {

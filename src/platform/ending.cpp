@@ -14,6 +14,7 @@ std::vector<std::function<void()>> exit_chain;
 bool halt_throws = false;
 bool quit_requested = false;
 bool in_halt = false;
+bool display_gone = false;
 int failed_exit_code = 0;  // a run that would end with 0 ends with this instead
 // The signal that asked the game to end (SIGINT, SIGTERM, SIGHUP, SIGPIPE), taken up at the next poll; 0 for
 // none. A closed pipe or terminal ends the game as Ctrl-C does, so the trace and the demo are written whole.
@@ -76,11 +77,36 @@ void detail::stop(int code, const std::string& line) {
     in_halt = false;
     if (code == 0) code = failed_exit_code;
     failed_exit_code = 0;
-    if (halt_throws) throw Halted{code, line};
+    System* backend = detail::backend();
+    const bool box = !line.empty() && backend && !backend->headless() && !display_gone;
+    if (halt_throws) {
+        if (box) backend->show_error(line);
+        throw Halted{code, line};
+    }
     std::fflush(stdout);
-    if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+    if (!line.empty()) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
+    if (box) {
+        // The chain has run: while the box waits, Ctrl-C or kill end the process at once.
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
+        backend->show_error(line);
+    }
     shutdown();
+    // With the display gone, nothing may run that could still reach it (a library's own exit handlers).
+    if (display_gone) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     std::exit(code);
+}
+
+void display_lost(std::string_view why) {
+    display_gone = true;
+    detail::stop(lost_display_exit, "zmarlo: lost the display: " + std::string(why));
 }
 
 void request_quit() { quit_requested = true; }

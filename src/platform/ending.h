@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -21,12 +22,19 @@ struct Halted {
 void set_halt_throws(bool throws);
 void run_exit_chain();
 
+// The display went away under the game: the chain (the display is not touched again), then
+// "zmarlo: lost the display: <why>" on stderr, exit code lost_display_exit. Safe from inside the display
+// library's own error handling: the process ends without returning to it.
+constexpr int lost_display_exit = 1;
+[[noreturn]] void display_lost(std::string_view why);
+
 namespace detail {
 // Takes up a closed window or an end signal at a poll: ends through the chain.
 void end_if_asked();
 void reset_ending();
 void catch_end_signals();
-// Runs the chain once and ends: the line, when not empty, goes to stderr after the chain.
+// Runs the chain once and ends: the line, when not empty, goes to stderr after the chain, and through the
+// backend's show_error when there is a window.
 [[noreturn]] void stop(int code, const std::string& line);
 }  // namespace detail
 

@@ -59,4 +59,6 @@ void runtime_error(int code, std::string_view file) {
 
 void out_of_memory() { runtime_error(203); }
 
+void stop_with(int exit_code, const std::string& line) { detail::stop(exit_code, line); }
+
 }  // namespace platform

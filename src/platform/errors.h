@@ -11,6 +11,9 @@ namespace platform {
 [[noreturn]] void runtime_error(int code);
 [[noreturn]] void runtime_error(int code, std::string_view file);
 [[noreturn]] void out_of_memory();               // runtime_error(203)
+// The same stop with a line of the caller's own: chain first, then the line on stderr (and in a message box
+// when the game has a window), exit N.
+[[noreturn]] void stop_with(int exit_code, const std::string& line);
 // What is wrong with a game file, as one phrase: "zmarlo.gmp not found in /home/me", "dash.pcx in /home/me
 // is cut short". `code` is a DOS error number; `what_else`, when given, says it in the loader's own words.
 std::string file_problem(std::string_view file, int code, std::string_view what_else = {});

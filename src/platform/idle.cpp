@@ -6,6 +6,7 @@ namespace platform {
 namespace {
 
 std::function<void()> poll_hook;
+std::function<bool()> input_pending;
 
 }  // namespace
 
@@ -23,6 +24,20 @@ void poll() {
 void idle() {
     poll();
     detail::sleep_until_us(detail::now_us() + 1000);
+}
+
+void set_input_pending(std::function<bool()> pending) { input_pending = std::move(pending); }
+
+void wait_for_input() {
+    if (is_headless() && !detail::key_bytes_queued()) {
+        const bool scripted = poll_hook != nullptr;
+        if (!(input_pending ? input_pending() : scripted))
+            stop_with(2, scripted ? "zmarlo: the game waits for a key or a button, and the script has no more to give "
+                                    "(only its timed events, @MS, reach the waits before play)"
+                                  : "zmarlo: the game waits for a key or a button, and a headless run without a "
+                                    "script has none to give (--skip-intro leaves the text screens out)");
+    }
+    idle();
 }
 
 }  // namespace platform

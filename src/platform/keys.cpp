@@ -35,6 +35,7 @@ void detail::reset_keys() {
 }
 
 bool detail::key_bytes_held() { return keys_held; }
+bool detail::key_bytes_queued() { return !key_bytes.empty(); }
 
 void install_key_decoder(KeyDecoder d) { decoder = d; }
 void remove_key_decoder() { decoder = nullptr; }

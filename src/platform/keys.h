@@ -39,6 +39,7 @@ std::string key_names();  // every name key_by_name knows, for the usage text
 namespace detail {
 void reset_keys();
 bool key_bytes_held();  // a poll leaves held bytes for the game frame
+bool key_bytes_queued();  // bytes wait to be handed on
 }  // namespace detail
 
 }  // namespace platform

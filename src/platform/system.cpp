@@ -8,7 +8,8 @@ namespace platform {
 
 namespace {
 
-std::unique_ptr<System> the_backend;
+// Never destroyed: at exit, only shutdown() closes the window, never a static destructor.
+std::unique_ptr<System>& the_backend = *new std::unique_ptr<System>;
 
 void on_new_failure() { out_of_memory(); }
 
@@ -43,5 +44,7 @@ System& sys() { return *the_backend; }
 bool is_headless() { return !the_backend || the_backend->headless(); }
 
 System* detail::backend() { return the_backend.get(); }
+
+void System::show_error(const std::string&) {}
 
 }  // namespace platform

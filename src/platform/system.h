@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/game_port.h"
 
@@ -20,6 +21,9 @@ public:
     virtual bool headless() const = 0;
     // Stick 1 or 2 of the game port (see GamePortStick); none connected by default.
     virtual void read_game_port(int stick, GamePortStick& out);
+    // The line a stop wrote on standard error, once more where a player without a terminal sees it (a message
+    // box, waiting for its OK); nothing by default.
+    virtual void show_error(const std::string& line);
 };
 
 // How the picture fills the window: sharp 4:3 (whole multiples, then smoothed to its place) or whole

@@ -138,8 +138,10 @@ struct driver_state {
     bool had_callback = false;
 };
 
-driver_state drv;
-std::vector<int16_t> scratch(silent_buffer);
+// Never destroyed: the device's thread and the samples' static destructors may still reach the driver while
+// a process that a library ended with exit() takes its statics down.
+driver_state& drv = *new driver_state;
+std::vector<int16_t>& scratch = *new std::vector<int16_t>(silent_buffer);
 
 bool is_open() { return drv.device || drv.silent_open; }
 // Set under the device lock once it is open, so that its thread reads it safely.

@@ -69,3 +69,19 @@ foreach(at 105 125 143 1500 5000)
     message(FATAL_ERROR "window closed at ${at} ms: exit ${rc}, trace '${trace}'\n${err}")
   endif()
 endforeach()
+
+# Headless, a wait for a key that no script can give ends the run in one line with exit code 2: without a
+# script, and with one whose timed events are over at the second text screen.
+file(WRITE ${OUT}/one_key.txt "@110 tap space\n")
+foreach(script "" "--script;${OUT}/one_key.txt")
+  execute_process(
+    COMMAND ${GAME} --headless --nosound --fps 0 --data ${DATA} ${script}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  if(NOT rc EQUAL 2 OR NOT err MATCHES "^zmarlo: the game waits for a key or a button, and [^\n]+\n$")
+    message(FATAL_ERROR "headless run with nothing to answer the text screens (${script}): exit ${rc}\n${err}")
+  endif()
+endforeach()
+if(NOT out MATCHES "Controls :")
+  message(FATAL_ERROR "the script's one key did not reach the first text screen:\n${out}")
+endif()
+

@@ -31,6 +31,13 @@ if(MODE STREQUAL "options")
   if(NOT rc EQUAL 3 OR NOT err MATCHES "^zmarlo: zmarlo.gmp not found: there is no folder /nonexistent/zmarlo \\(run-time error 3\\); --data DIR names the game's folder\n$")
     message(FATAL_ERROR "zmarlo --data /nonexistent/zmarlo: exit ${rc}, stderr:\n${err}")
   endif()
+  # No data anywhere (here, an empty folder and no installed one): said before the first text screen.
+  file(MAKE_DIRECTORY ${OUT}/empty)
+  execute_process(COMMAND ${GAME} --headless WORKING_DIRECTORY ${OUT}/empty
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  if(NOT rc EQUAL 2 OR NOT out STREQUAL "" OR NOT err MATCHES "^zmarlo: no game data found: zmarlo.gmp is neither in the current folder [^\n]*/empty nor in the installed folder [^\n]* \\(run-time error 2\\); --data DIR names the game's folder\n$")
+    message(FATAL_ERROR "zmarlo with no data anywhere: exit ${rc}, stdout:\n${out}\nstderr:\n${err}")
+  endif()
   # A screenshot of a frame the run never reaches is not silently missing.
   execute_process(COMMAND ${GAME} --headless --skip-intro --fps 0 --data ${DATA} --frames 2
                           --screenshot 5:${OUT}/never.png

@@ -147,6 +147,22 @@ TEST_F(Intro, TextScreensWaitForACharacterKey) {
     EXPECT_EQ(keyboard::CH, 1);  // the key was let go before the wait ended
 }
 
+TEST_F(Intro, APadButtonEndsATextScreenOnePressAtATime) {
+    std::vector<std::string> held, second;
+    uint64_t ended = 0;
+    // Button 1 of stick 1 ends the first screen once let go, as a key does, and does not end the second too;
+    // button 2 of stick 2 ends that one.
+    drive("@10 button 1 1 down\n@30 button 1 1 up\n@40 button 2 2 down\n@45 button 2 2 up\n", [&](uint64_t t) {
+        if (t >= 25 && held.empty()) held = rows(15);
+        if (t >= 35 && second.empty()) second = rows(19);
+        ended = t;
+    });
+    intro_screens();
+    EXPECT_EQ(held, screen1);
+    EXPECT_EQ(second, screen2);
+    EXPECT_GE(ended, 45u);  // the second screen ended with the press at 40, once it was let go
+}
+
 TEST_F(Intro, JoystickQuestionAndCalibration) {
     struct Case {
         const char* what;
@@ -155,9 +171,9 @@ TEST_F(Intro, JoystickQuestionAndCalibration) {
         int16_t jcx, jcy;
         std::vector<std::string> text;  // the console from the question on
     };
-    const std::string calibrate =
-        "@20 tap y\n@30 stick S 32767 32767\n@31 button S 1 down\n@35 button S 1 up\n"
-        "@40 stick S -32768 -32768\n@41 button S 2 down\n@45 button S 2 up\n";
+    const std::string corners = "@30 stick S 32767 32767\n@31 button S 1 down\n@35 button S 1 up\n"
+                                "@40 stick S -32768 -32768\n@41 button S 2 down\n@45 button S 2 up\n";
+    const std::string calibrate = "@20 tap y\n" + corners;
     auto on = [](std::string text, char stick) {
         for (auto& c : text) if (c == 'S') c = stick;
         return text;
@@ -171,6 +187,16 @@ TEST_F(Intro, JoystickQuestionAndCalibration) {
         {"only stick 2", "@0 stick 2 0 0\n" + on(calibrate, '2'), 2, 1666, 1666,
          {"Use Joystick? (Y/N)", "Move joystick 2 to bottom-right and press button 1",
           "Move joystick 2 to top-left position and press button 2", ""}},
+        {"button 1 answers", "@0 stick 1 0 0\n@20 button 1 1 down\n@25 button 1 1 up\n" + on(corners, '1'),
+         1, 1666, 1666,
+         {"Use Joystick? (Y/N)", "Move joystick 1 to bottom-right and press button 1",
+          "Move joystick 1 to top-left position and press button 2", ""}},
+        // The answer's press, still held when the stick reaches the corner, is not the calibration's.
+        {"answer held", "@0 stick 1 0 0\n@20 button 1 1 down\n@30 stick 1 32767 32767\n@33 button 1 1 up\n"
+                        "@34 button 1 1 down\n@35 button 1 1 up\n@40 stick 1 -32768 -32768\n@41 button 1 2 down\n",
+         1, 1666, 1666,
+         {"Use Joystick? (Y/N)", "Move joystick 1 to bottom-right and press button 1",
+          "Move joystick 1 to top-left position and press button 2", ""}},
         {"range under 3", "@0 stick 1 0 0\n@20 tap y\n@30 stick 1 40 40\n@31 button 1 1 down\n@35 button 1 1 up\n"
                           "@40 stick 1 0 0\n@41 button 1 2 down\n", 1, 1, 1,
          {"Use Joystick? (Y/N)", "Move joystick 1 to bottom-right and press button 1",

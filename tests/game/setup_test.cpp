@@ -1,6 +1,7 @@
 // Start and end of the game: what the set-up leaves in place, and what the exit chain gives back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -117,6 +118,21 @@ TEST_F(StartAndEnd, EndingWhileASoundPlaysStopsItBeforeTheCardCloses) {
         for (int i = 0; i < 50; ++i) platform::idle();  // nothing reads the freed samples now
     }
     platform::set_voice_device(platform::VoiceDevice::automatic);
+}
+
+// A library may end the process with exit() past the exit chain (Xlib does when the display goes): the
+// statics then come down while the samples are still held and one plays, and nothing may crash.
+TEST_F(StartAndEnd, AnExitPastTheChainWithTheSamplesHeldEndsCleanly) {
+    platform::set_data_dir(ZM_DATA_DIR);
+    EXPECT_EXIT(
+        {
+            init_modules();
+            SETUP();
+            SETPARMS();
+            play_sound(EXPLODE);
+            std::exit(7);
+        },
+        testing::ExitedWithCode(7), "");
 }
 
 TEST_F(StartAndEnd, AMissingMapStopsTheGameAfterTheDisplayIsBack) {

@@ -367,6 +367,25 @@ TEST_F(Sound, TheIntrosSoundFramePlaysThroughTSOUND) {
     EXPECT_NEAR(static_cast<double>(at(K::ended) - at(K::started)), length_us, 2000.0);
 }
 
+// No card: the game's own line says so, and the audio library says nothing on standard error unless asked.
+TEST_F(Sound, WithoutACardTheAudioLibraryKeepsQuietUnlessAsked) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("ALSA_CARD", "zmarlo_no_such_card", 1);  // ALSA looks for this card and does not find it
+    platform::set_voice_device(platform::VoiceDevice::host);
+    for (const bool asked : {false, true}) {
+        if (asked) setenv("ZMARLO_AUDIO_MESSAGES", "1", 1);
+        testing::internal::CaptureStderr();
+        const bool opened = SCARDSETUP(0, 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        SCARDCLEANUP();
+        if (opened) GTEST_SKIP() << "ALSA opened a device here";
+        EXPECT_EQ(err.find("ALSA lib") != std::string::npos, asked) << err;
+    }
+    unsetenv("ZMARLO_AUDIO_MESSAGES");
+    unsetenv("ALSA_CARD");
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 // The host's device plays from its own thread. SDL's dummy driver stands in for a sound card here.
 TEST_F(Sound, OnARealDeviceTheVoiceEndsAndStopsAcrossThreads) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -1,6 +1,7 @@
 // The platform layer's own promises: DOS error numbers, the exit chain order, key bytes, pacing.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +68,93 @@ TEST(Ending, ChainRunsNewestFirstBeforeTheStopIsReported) {
     EXPECT_EQ(order, (std::vector<int>{2, 1}));
     platform::run_exit_chain();  // already empty: nothing runs twice
     EXPECT_EQ(order.size(), 2u);
+
+    // A stop inside a handler (the display lost while the chain gives it back) runs the rest once, not again.
+    order.clear();
+    platform::add_exit_handler([&] { order.push_back(1); });
+    platform::add_exit_handler([&] {
+        order.push_back(2);
+        platform::runtime_error(5);
+    });
+    try {
+        platform::halt(0);
+    } catch (const platform::Halted& h) {
+        EXPECT_EQ(h.exit_code, 5);
+    }
+    EXPECT_EQ(order, (std::vector<int>{2, 1}));
+}
+
+// A backend with a window, as far as the stop can tell: it notes the message box it is asked for.
+class Windowed final : public platform::System {
+public:
+    explicit Windowed(std::vector<std::string>& log) : log_(log) {}
+    void show_graphics(const uint8_t*, const uint8_t*) override {}
+    void show_text(const uint16_t*, int, int) override {}
+    void pump_events() override {}
+    bool headless() const override { return false; }
+    void show_error(const std::string& line) override { log_.push_back("box: " + line); }
+
+private:
+    std::vector<std::string>& log_;
+};
+
+TEST(Ending, AStopInAWindowShowsItsLineInABoxAfterTheChain) {
+    std::vector<std::string> log;
+    for (const bool window : {true, false}) {
+        log.clear();
+        if (window) {
+            ASSERT_TRUE(platform::init(std::make_unique<Windowed>(log)));
+        }
+        platform::add_exit_handler([&] { log.push_back("chain"); });
+        try {
+            platform::runtime_error(100, "/nonexistent/zmarlo.gmp");
+        } catch (const platform::Halted& h) {
+            const std::vector<std::string> expected =
+                window ? std::vector<std::string>{"chain", "box: " + h.message} : std::vector<std::string>{"chain"};
+            EXPECT_EQ(log, expected);
+        }
+        ASSERT_TRUE(platform::init(platform::Backend::headless));
+    }
+    log.clear();
+    ASSERT_TRUE(platform::init(std::make_unique<Windowed>(log)));
+    EXPECT_THROW(platform::halt(0), platform::Halted);  // a plain end is no error
+    EXPECT_TRUE(log.empty());
+    ASSERT_TRUE(platform::init(platform::Backend::headless));
+}
+
+TEST(Ending, AHeadlessWaitForInputThatCannotComeEndsWithCode2) {
+    struct Case {
+        const char* what;
+        bool hook;    // a poll hook (a script, or a test feeding keys)
+        int pending;  // what the script says is still to come: -1 it says nothing, 0 none, 1 some
+        bool queued;  // a key byte waits to be handed on
+        const char* ends;  // the line, or null when the wait goes on
+    };
+    const Case cases[] = {
+        {"no script", false, -1, false, "a headless run without a script has none to give"},
+        {"script over", true, 0, false, "the script has no more to give"},
+        {"script with more", true, 1, false, nullptr},
+        {"keys fed by a hook", true, -1, false, nullptr},
+        {"a byte queued", false, -1, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        if (c.hook) platform::set_poll_hook([] {});
+        if (c.pending >= 0) platform::set_input_pending([p = c.pending == 1] { return p; });
+        if (c.queued) platform::feed_key_byte(0xB9);  // a release: no key is left down
+        try {
+            platform::wait_for_input();
+            EXPECT_EQ(c.ends, nullptr) << c.what;
+        } catch (const platform::Halted& h) {
+            EXPECT_EQ(h.exit_code, 2) << c.what;
+            EXPECT_NE(c.ends, nullptr) << c.what;
+            if (c.ends) {
+                EXPECT_NE(h.message.find(c.ends), std::string::npos) << c.what << ": " << h.message;
+            }
+        }
+        platform::set_poll_hook(nullptr);
+        platform::set_input_pending(nullptr);
+        platform::discard_key_bytes();
+    }
 }
 
 std::vector<uint8_t> seen;

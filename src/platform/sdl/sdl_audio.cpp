@@ -1,5 +1,9 @@
 // The host's audio device for the voice driver: mono 16-bit, a short buffer so a sound starts promptly.
 #include <SDL.h>
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/backends.h"
 
@@ -34,9 +38,28 @@ void SDLCALL callback(void*, Uint8* stream, int len) {
     current_fill(reinterpret_cast<int16_t*>(stream), len / 2);
 }
 
+// On a machine without a sound card the ALSA library writes its own lines ("ALSA lib ... cannot find card")
+// on standard error while SDL looks for a device; the game's "Sound card not found" says it all.
+// ZMARLO_AUDIO_MESSAGES=1 keeps them, for finding out why no device opens.
+void say_nothing(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_audio_library() {
+    const char* keep = std::getenv("ZMARLO_AUDIO_MESSAGES");
+    const bool asked = keep && *keep && std::strcmp(keep, "0") != 0;
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    // None: the library's own handler, which writes on standard error.
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(asked ? nullptr : say_nothing);
+    dlclose(alsa);  // still loaded: SDL holds it
+}
+
 }  // namespace
 
 std::unique_ptr<AudioDevice> open_sdl_audio(AudioFill fill) {
+    quiet_audio_library();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     SDL_AudioSpec want{}, have{};
     want.freq = wanted_rate;

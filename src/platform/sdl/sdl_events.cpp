@@ -42,6 +42,10 @@ void SdlSystem::key_event(const SDL_KeyboardEvent& key) {
 }
 
 void SdlSystem::pump_events() {
+    if (display_gone_under()) {
+        take_up_lost_display();
+        return;
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {

@@ -31,7 +31,7 @@ void SdlSystem::close_stick(SDL_JoystickID id) {
 
 void SdlSystem::read_game_port(int number, GamePortStick& out) {
     out = {};
-    if (number < 1 || number > 2) return;
+    if (number < 1 || number > 2 || display_gone_under()) return;
     const Stick& stick = sticks_[number - 1];
     if (!stick.joystick) return;
     out.connected = true;

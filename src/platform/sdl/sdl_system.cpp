@@ -26,6 +26,9 @@ bool start_video() {
 }
 
 SdlSystem::~SdlSystem() {
+    // A display that is gone takes its window with it; a call on it would only fail again.
+    if (display_gone_under()) return;
+    unwatch_display();
     for (auto& stick : sticks_) {
         if (stick.pad) SDL_GameControllerClose(stick.pad);
         else if (stick.joystick) SDL_JoystickClose(stick.joystick);
@@ -99,6 +102,7 @@ bool SdlSystem::open(const WindowSettings& settings) {
     }
 
     SDL_StopTextInput();  // the game reads key positions, not typed text
+    watch_display(window_);
 
     load_console_font(console_font_path, font_);  // without the font, text shows as boxes
     for (int i = 0; i < 16; ++i)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/backends.h"
@@ -51,6 +52,7 @@ public:
     void pump_events() override;
     bool headless() const override { return false; }
     void read_game_port(int stick, GamePortStick& out) override;
+    void show_error(const std::string& line) override;  // sdl_ending.cpp
 
 private:
     void drop_texture();
@@ -102,5 +104,13 @@ private:
 bool start_video();
 // True when the renderer is OpenGL rasterised in software.
 bool drawn_by_cpu(SDL_Renderer* renderer);
+
+// The display lost under the game (sdl_ending.cpp): Xlib's errors for the window are watched from its
+// opening to its normal close. Once the display is gone nothing may call on it; a destroyed window is taken
+// up at the next poll, ending the game through display_lost.
+void watch_display(SDL_Window* window);
+void unwatch_display();
+bool display_gone_under();
+void take_up_lost_display();
 
 }  // namespace platform

@@ -40,6 +40,7 @@ void SdlSystem::drop_texture() {
 }
 
 void SdlSystem::show_graphics(const uint8_t* screen, const uint8_t* dac) {
+    if (display_gone_under()) return;
     std::array<uint32_t, dac_entries> argb;
     for (int i = 0; i < dac_entries; ++i) argb[i] = rgb6_to_argb(dac[3 * i], dac[3 * i + 1], dac[3 * i + 2]);
     // The rows that differ from what the window shows (waits re-show an unchanged page many times a second).
@@ -64,6 +65,7 @@ void SdlSystem::show_graphics(const uint8_t* screen, const uint8_t* dac) {
 }
 
 void SdlSystem::show_text(const uint16_t* cells, int cursor_x, int cursor_y) {
+    if (display_gone_under()) return;
     const bool cursor_on = (SDL_GetTicks() / cursor_phase_ms) % 2 == 0;
     if (shown_ == Shown::text && std::equal(cells_.begin(), cells_.end(), cells) && cursor_x == cursor_x_ &&
         cursor_y == cursor_y_ && cursor_on == cursor_on_)
