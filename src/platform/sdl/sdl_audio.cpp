@@ -41,9 +41,10 @@ void SDLCALL callback(void*, Uint8* stream, int len) {
 // On a machine without a sound card the ALSA library writes its own lines ("ALSA lib ... cannot find card")
 // on standard error while SDL looks for a device; the game's "Sound card not found" says it all.
 // ZMARLO_AUDIO_MESSAGES=1 keeps them, for finding out why no device opens.
-void say_nothing(const char*, int, const char*, int, const char*, ...) {}
+[[maybe_unused]] void say_nothing(const char*, int, const char*, int, const char*, ...) {}
 
 void quiet_audio_library() {
+#if !defined(__EMSCRIPTEN__)  // the browser has no ALSA
     const char* keep = std::getenv("ZMARLO_AUDIO_MESSAGES");
     const bool asked = keep && *keep && std::strcmp(keep, "0") != 0;
     void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
@@ -54,6 +55,7 @@ void quiet_audio_library() {
     if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
         set(asked ? nullptr : say_nothing);
     dlclose(alsa);  // still loaded: SDL holds it
+#endif
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* error_title = "Zmarlo: error";
 
+#if defined(SDL_VIDEO_DRIVER_X11)
 using ErrorHandler = int (*)(Display*, XErrorEvent*);
 using IoErrorHandler = int (*)(Display*);
 using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
@@ -80,6 +81,16 @@ void take_up_lost_display() {
     if (window_destroyed && !std::exchange(window_reported, true))
         display_lost("the window was destroyed by another program");
 }
+
+#else  // no X server here (the browser): nothing to watch
+
+}  // namespace
+
+void watch_display(SDL_Window*) {}
+void unwatch_display() {}
+bool display_gone_under() { return false; }
+void take_up_lost_display() {}
+#endif
 
 // A player who started the game from a menu has no terminal to read the stop's line on.
 void SdlSystem::show_error(const std::string& line) {
