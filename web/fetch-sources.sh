@@ -14,22 +14,32 @@ for p in "$@"; do
 done
 [ -n "$wanted" ] || exit 0
 
-# The mirror and release the machine already uses, from its deb822 or one-line sources.
+# The mirror and release the machine already uses, from its deb822 or one-line sources, where apt itself
+# looks for them (APT_CONFIG and Dir::Etc respected). No mirror of our own: without one, nothing is fetched.
+eval "$(apt-config shell list Dir::Etc::sourcelist/f parts Dir::Etc::sourceparts/d)"
+list=${list:-/etc/apt/sources.list}; parts=${parts:-/etc/apt/sources.list.d/}
 mirror=; suite=
-for f in /etc/apt/sources.list.d/*.sources; do
+for f in "$parts"*.sources; do
   [ -f "$f" ] || continue
   mirror=$(awk '/^URIs:/ && $2 ~ /\/debian\/?$/ {print $2; exit}' "$f")
   suite=$(awk '/^Suites:/ {print $2; exit}' "$f")
   [ -n "$mirror" ] && break
 done
-if [ -z "$mirror" ] && [ -f /etc/apt/sources.list ]; then
-  set -- $(awk '$1 == "deb" && $2 !~ /^\[/ && $2 ~ /\/debian\/?$/ {print $2, $3; exit}
-                $1 == "deb" && $2 ~ /^\[/ {for (i = 2; i <= NF; i++) if ($i ~ /\]$/) {print $(i+1), $(i+2); exit}}' \
-               /etc/apt/sources.list)
-  mirror=${1:-}; suite=${2:-}
+if [ -z "$mirror" ]; then
+  for f in "$list" "$parts"*.list; do
+    [ -f "$f" ] || continue
+    set -- $(awk '$1 == "deb" && $2 !~ /^\[/ && $2 ~ /\/debian\/?$/ {print $2, $3; exit}
+                  $1 == "deb" && $2 ~ /^\[/ {for (i = 2; i <= NF; i++) if ($i ~ /\]$/) break
+                                             if ($(i+1) ~ /\/debian\/?$/) {print $(i+1), $(i+2); exit}}' \
+                 "$f")
+    mirror=${1:-}; suite=${2:-}
+    [ -n "$mirror" ] && break
+  done
 fi
-: "${mirror:=http://deb.debian.org/debian}"
-: "${suite:=bookworm}"
+if [ -z "$mirror" ] || [ -z "$suite" ]; then
+  echo "fetch-sources.sh: no Debian mirror in apt's sources ($list, $parts*.sources): add the machine's 'deb' line for its Debian release" >&2
+  exit 1
+fi
 
 apt_dir=$dir/apt
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
