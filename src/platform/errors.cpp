@@ -1,5 +1,6 @@
 // Run-time errors and warnings: what the game says when something is wrong, in one line each.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/platform.h"
@@ -29,6 +30,92 @@ std::string file_problem(std::string_view file, int code, std::string_view what_
         default:
             return name + " in " + folder + " is damaged (code " + std::to_string(code) + ")";
     }
+}
+
+namespace {
+
+// What a stop with this run-time error means, for a line that does not say it before a colon.
+std::string plain_words(int code) {
+    switch (code) {
+        case dos::file_not_found: return "A game file is missing.";
+        case dos::path_not_found: return "The game's folder is missing.";
+        case dos::access_denied: return "A game file cannot be read.";
+        case dos::disk_read_error: return "A game file is cut short.";
+        case dos::file_not_open: return "A game file could not be opened.";
+        case 203: return "Out of memory.";
+        default: return "The game had to stop (run-time error " + std::to_string(code) + ").";
+    }
+}
+
+bool is_path(std::string_view word) {
+    return word.find('/') != std::string_view::npos || word.find('\\') != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string box_text(std::string_view line, std::size_t width) {
+    if (width < 8) width = 8;
+    constexpr std::string_view us = "zmarlo: ";
+    if (line.substr(0, us.size()) == us) line.remove_prefix(us.size());
+    // The headline: what the line says before its first colon, when that is a few words and no path.
+    std::string head;
+    std::string_view body = line;
+    if (const auto colon = line.find(": "); colon != std::string_view::npos && colon <= 60 &&
+                                            !is_path(line.substr(0, colon))) {
+        head = std::string(line.substr(0, colon)) + ".";
+        body = line.substr(colon + 2);
+    } else if (const auto at = line.find("(run-time error "); at != std::string_view::npos) {
+        head = plain_words(std::atoi(std::string(line.substr(at + 16)).c_str()));
+    } else {
+        head = "The game had to stop.";
+    }
+    if (!head.empty() && head[0] >= 'a' && head[0] <= 'z') head[0] = static_cast<char>(head[0] - 'a' + 'A');
+
+    std::string out = head + "\n";
+    if (body.empty()) return out;
+    out += "\n";
+    std::string current;  // the line being filled
+    auto flush = [&] {
+        if (!current.empty()) out += current + "\n";
+        current.clear();
+    };
+    auto add = [&](std::string_view word) {
+        if (!current.empty() && current.size() + 1 + word.size() > width) flush();
+        if (!current.empty()) current += ' ';
+        // A word longer than a line (a long path, a long name) goes on lines of its own, broken after a '/'
+        // where it has one, else where the line is full.
+        while (current.size() + word.size() > width) {
+            std::size_t cut = width - current.size();
+            if (const auto slash = word.substr(0, cut).rfind('/'); slash != std::string_view::npos && slash > 0)
+                cut = slash + 1;
+            current += word.substr(0, cut);
+            word.remove_prefix(cut);
+            flush();
+        }
+        current += word;
+    };
+    std::size_t pos = 0;
+    while (pos < body.size()) {
+        if (body[pos] == ' ') {
+            ++pos;
+            continue;
+        }
+        std::size_t end = body.find(' ', pos);
+        if (end == std::string_view::npos) end = body.size();
+        const std::string_view word = body.substr(pos, end - pos);
+        pos = end;
+        if (is_path(word)) {
+            // A path on a line of its own, with what closes it ("/home/me;" or "/home/me)") left on it.
+            flush();
+            add(word);
+            flush();
+        } else {
+            add(word);
+            if (word.back() == ';') flush();  // the next clause on a line of its own
+        }
+    }
+    flush();
+    return out;
 }
 
 void warn(std::string_view line) {

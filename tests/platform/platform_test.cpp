@@ -122,6 +122,50 @@ TEST(Ending, AStopInAWindowShowsItsLineInABoxAfterTheChain) {
     ASSERT_TRUE(platform::init(platform::Backend::headless));
 }
 
+// The box's text: what went wrong first, then lines that fit, paths alone on theirs, and nothing of the line lost.
+TEST(Ending, TheBoxWrapsTheStopsLineIntoLinesThatFit) {
+    const std::string long_path = "/home/player/" + std::string(60, 'a') + "/" + std::string(90, 'b') + "/games";
+    struct Case {
+        std::string line, expected;  // expected empty: only the general checks
+    } cases[] = {
+        {"zmarlo: no game data found: zmarlo.gmp is neither in the current folder /home/player/Downloads nor in "
+         "the installed folder /usr/share/zmarlo (run-time error 2); --data DIR names the game's folder",
+         "No game data found.\n\n"
+         "zmarlo.gmp is neither in the current folder\n/home/player/Downloads\nnor in the installed folder\n"
+         "/usr/share/zmarlo\n(run-time error 2);\n--data DIR names the game's folder\n"},
+        {"zmarlo: zmarlo.gmp not found in /home/me/game (run-time error 2); --data DIR names the game's folder",
+         "A game file is missing.\n\n"
+         "zmarlo.gmp not found in\n/home/me/game\n(run-time error 2);\n--data DIR names the game's folder\n"},
+        {"zmarlo: out of memory (run-time error 203)", "Out of memory.\n\nout of memory (run-time error 203)\n"},
+        {"zmarlo: run-time error 106", "The game had to stop (run-time error 106).\n\nrun-time error 106\n"},
+        {"zmarlo: zmarlo.gmp in " + long_path + " is cut short (run-time error 100)", ""},
+        {"zmarlo: the game waits for a key or a button, and the script has no more to give " + std::string(80, 'x') +
+             " words after a very long word", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string text = platform::box_text(c.line);
+        if (!c.expected.empty()) EXPECT_EQ(text, c.expected);
+        std::istringstream lines(text);
+        std::string first, rest, line;
+        std::getline(lines, first);
+        EXPECT_FALSE(first.empty());
+        EXPECT_TRUE(first[0] >= 'A' && first[0] <= 'Z') << first;
+        while (std::getline(lines, line)) {
+            EXPECT_LE(line.size(), 70u) << line;
+            if (line.find('/') != std::string::npos) EXPECT_EQ(line.find(' '), std::string::npos) << line;
+            rest += line;
+        }
+        // Every character after the headline's words is in the box, in order (spaces aside).
+        auto squeezed = [](std::string s) {
+            std::erase(s, ' ');
+            return s;
+        };
+        EXPECT_FALSE(rest.empty());
+        EXPECT_TRUE(squeezed(c.line).ends_with(squeezed(rest))) << text;
+    }
+}
+
 TEST(Ending, AHeadlessWaitForInputThatCannotComeEndsWithCode2) {
     struct Case {
         const char* what;

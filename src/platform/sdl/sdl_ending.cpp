@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/errors.h"
 #include "platform/sdl/sdl_system.h"
 
 namespace platform {
@@ -92,11 +93,12 @@ bool display_gone_under() { return false; }
 void take_up_lost_display() {}
 #endif
 
-// A player who started the game from a menu has no terminal to read the stop's line on.
+// A player who started the game from a menu has no terminal to read the stop's line on. The box holds it in
+// lines that fit on the screen; standard error has the one line.
 void SdlSystem::show_error(const std::string& line) {
     if (display_gone_under()) return;
     SDL_HideWindow(window_);
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, error_title, line.c_str(), nullptr) != 0)
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, error_title, box_text(line).c_str(), nullptr) != 0)
         std::fprintf(stderr, "zmarlo: no message box (%s)\n", SDL_GetError());
 }
 
