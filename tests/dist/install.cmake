@@ -1,5 +1,6 @@
 # Installing: the man page and --help name the same options, the desktop entry and AppStream metadata
-# validate, and the Debian package is the same from the same tree, passes lintian and installs into an empty
+# validate, and the Debian package is the same from the same tree and from the same sources in another
+# folder, passes lintian and installs into an empty
 # root where the game runs headless from any folder, with no build path in the installed tree. Included by
 # the build to add the tests; run with cmake -P by the tests themselves to do the checking.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
@@ -13,7 +14,8 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
       COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DSOURCE=${CMAKE_SOURCE_DIR}
               -DOUT=${CMAKE_BINARY_DIR}/package-test -DSANITIZED=${ZM_SANITIZE} -DMODE=package
               -P ${CMAKE_CURRENT_LIST_FILE})
-    set_tests_properties(install_package_runs_from_an_empty_root PROPERTIES RUN_SERIAL TRUE)
+    # It builds the game a second time, in another folder.
+    set_tests_properties(install_package_runs_from_an_empty_root PROPERTIES RUN_SERIAL TRUE TIMEOUT 3600)
   endif()
   return()
 endif()
@@ -81,6 +83,49 @@ get_filename_component(deb_name ${deb} NAME)
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${deb} ${OUT}/again/${deb_name} RESULT_VARIABLE differ)
 if(NOT rc EQUAL 0 OR differ)
   message(FATAL_ERROR "two packages from the same tree differ (cpack exit ${rc})")
+endif()
+# The same sources in another folder, built there, give the same bytes too: no folder's name reaches the
+# program. The game, its tool and its data are built again (not the tests); a sanitized program is no program
+# to ship, so only the plain build does it.
+if(NOT SANITIZED)
+  set(other ${OUT}/other-folder/zmarlo-source)
+  file(MAKE_DIRECTORY ${other})
+  # What git knows of the working tree (changes not yet committed included), else the tree without its builds.
+  execute_process(COMMAND git -C ${SOURCE} ls-files -z --cached --others --exclude-standard
+                  COMMAND tar --null --ignore-failed-read -C ${SOURCE} -T - -cf -
+                  COMMAND tar -xf - -C ${other}
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if(NOT rc EQUAL 0 OR NOT EXISTS ${other}/CMakeLists.txt)
+    file(REMOVE_RECURSE ${other})
+    file(COPY ${SOURCE}/ DESTINATION ${other} REGEX "/(\\.git|build[^/]*)$" EXCLUDE)
+  endif()
+  foreach(var CMAKE_BUILD_TYPE CMAKE_CXX_COMPILER)
+    file(STRINGS ${BUILD}/CMakeCache.txt line REGEX "^${var}:")
+    string(REGEX REPLACE "^[^=]*=" "" ${var} "${line}")
+  endforeach()
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${other} -B ${OUT}/other-folder/build-there
+                          -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+                          -DZM_BENCH=OFF -DZM_TESTS=OFF
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(rc EQUAL 0)
+    cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+    execute_process(COMMAND ${CMAKE_COMMAND} --build ${OUT}/other-folder/build-there -j ${cores}
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  endif()
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "building in another folder: exit ${rc}\n${out}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${EPOCH}
+                          cpack -G DEB --config ${OUT}/other-folder/build-there/CPackConfig.cmake -B ${OUT}/elsewhere-deb
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${deb} ${OUT}/elsewhere-deb/${deb_name}
+                  RESULT_VARIABLE differ)
+  if(NOT rc EQUAL 0 OR differ)
+    execute_process(COMMAND sh -c "cmp -l \"$0\" \"$1\" | wc -l" ${deb} ${OUT}/elsewhere-deb/${deb_name}
+                    OUTPUT_VARIABLE bytes OUTPUT_STRIP_TRAILING_WHITESPACE)
+    message(FATAL_ERROR "the package built in ${other} differs from this one in ${bytes} bytes (cpack exit ${rc})\n${out}")
+  endif()
+  file(REMOVE_RECURSE ${OUT}/other-folder)
 endif()
 # Debian's checker finds nothing to say. A sanitized program is no program to ship: there only errors count.
 if(SANITIZED)
