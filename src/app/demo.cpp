@@ -27,6 +27,44 @@ bool check_demo(const script_header& h, int lines, std::string& error) {
         error = after_end + "the demo has no 'frames' line (cut short?)";
         return false;
     }
+    // Lines that contradict each other are refused before play, not blamed on the replay after it.
+    const int64_t frames = *h.frames;
+    const std::string at_frames = "line " + std::to_string(h.frames_line) + ": ";
+    if (frames > most_demo_frames) {
+        error = at_frames + "frames " + std::to_string(frames) + " is more than a demo can hold (" +
+                std::to_string(most_demo_frames) + ")";
+        return false;
+    }
+    if (h.version < 2) return true;  // no checks before version 2
+    if (h.checks.empty()) {
+        error = after_end + "the demo has no check line (a recording checks at least its last frame)";
+        return false;
+    }
+    std::vector<script_check> by_frame = h.checks;
+    std::stable_sort(by_frame.begin(), by_frame.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
+    for (std::size_t i = 0; i < by_frame.size(); ++i) {
+        const script_check& c = by_frame[i];
+        const std::string at = "line " + std::to_string(c.line) + ": ";
+        // A frame still open when the recording stopped (a pause began in it) leaves the last check one past
+        // the count of frames that ended.
+        if (c.frame > frames) {
+            error = at + "a check at frame " + std::to_string(c.frame) + ", after the demo's end (frames " +
+                    std::to_string(frames) + ")";
+            return false;
+        }
+        if (i > 0 && by_frame[i - 1].frame == c.frame && by_frame[i - 1].sum != c.sum) {
+            error = at + "a second check at frame " + std::to_string(c.frame) + " that differs from line " +
+                    std::to_string(by_frame[i - 1].line);
+            return false;
+        }
+    }
+    // The recording checks every check_every frames and its last frame: a count far past its last check is
+    // not what was recorded.
+    if (const int64_t last = by_frame.back().frame; frames > last + check_every) {
+        error = at_frames + "frames " + std::to_string(frames) + ", but the last check is at frame " +
+                std::to_string(last) + " (a recording checks every " + std::to_string(check_every) + " frames)";
+        return false;
+    }
     return true;
 }
 
@@ -108,6 +146,15 @@ void demo_recorder::key_byte(int64_t frame, uint8_t byte) {
     const bool extended = prefix_;
     prefix_ = false;
     const platform::KeyCode key{static_cast<uint8_t>(byte & 0x7F), extended};
+    if (frame < 0) {
+        // Before play only the keys held count, as the game's decoder holds them: it reads no prefix, so a grey
+        // key and its keypad twin (E0 4D and 4D) are one key to it, held or let go by the last byte of either.
+        // 00h is no key at all (the keyboard's overrun).
+        const bool make = (byte & 0x80) == 0;
+        std::erase_if(held_, [&](auto k) { return k.make == key.make; });
+        if (make && key.make != 0) held_.push_back(key);
+        return;
+    }
     const std::string name = key_name(key);
     const bool is_held = std::any_of(held_.begin(), held_.end(), [&](auto k) { return same(k, key); });
     const bool make = (byte & 0x80) == 0;

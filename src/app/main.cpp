@@ -37,12 +37,14 @@ struct run_control {
     std::unique_ptr<app::script_player> script;
     app::script_header header;  // of the script or demo played
     bool demo = false;           // playing a demo: the keyboard and stick of this machine are not asked
+    std::string played;          // the script or demo as messages name it
     app::demo_recorder recorder;
     std::FILE* trace = nullptr;
     int trace_error = 0;  // errno of the first trace line that could not be written
-    // The recording's checks of the game's state, by frame, and the last frame that matched.
+    // The recording's checks of the game's state, by frame (each frame once), which of them matched, and the
+    // last frame that matched.
     std::vector<std::pair<int64_t, uint32_t>> checks;
-    std::size_t next_check = 0;
+    std::vector<bool> matched;
     int64_t matched_at = -1;
     int64_t frames_begun = 0;
     int64_t frames_ended = 0;
@@ -99,7 +101,7 @@ struct run_control {
                 platform::fail_at_exit(1);
             }
         }
-        if (recorder.is_open() || (next_check < checks.size() && checks[next_check].first == frame)) {
+        if (recorder.is_open() || check_at(frame) != checks.end()) {
             const uint32_t sum = app::state_checksum(frame);
             recorder.frame_ended(frame, sum);
             check(frame, sum);
@@ -108,21 +110,28 @@ struct run_control {
         return opts.frames && frames_begun >= *opts.frames;
     }
 
-    // A replay that goes another way than its recording ends at the first check that differs.
+    std::vector<std::pair<int64_t, uint32_t>>::const_iterator check_at(int64_t frame) const {
+        const auto at = std::lower_bound(checks.begin(), checks.end(), std::make_pair(frame, uint32_t{0}));
+        return at != checks.end() && at->first == frame ? at : checks.end();
+    }
+
+    // A replay that goes another way than its recording ends at the first check that differs. Frames end in
+    // the order they end (a frame that paused ends after its pause frames), so a check is looked up by frame.
     void check(int64_t frame, uint32_t sum) {
-        if (next_check >= checks.size() || checks[next_check].first != frame) return;
-        if (checks[next_check].second == sum) {
+        const auto at = check_at(frame);
+        if (at == checks.end()) return;
+        if (at->second == sum) {
             matched_at = frame;
-            ++next_check;
+            matched[static_cast<std::size_t>(at - checks.begin())] = true;
             return;
         }
         std::fflush(stdout);
         std::fprintf(stderr, "zmarlo: %s: the replay parted from the recording by frame %lld (%s)\n",
-                     opts.playdemo.c_str(), static_cast<long long>(frame),
+                     played.c_str(), static_cast<long long>(frame),
                      matched_at < 0 ? "no check matched before"
                                     : ("it matched at frame " + std::to_string(matched_at)).c_str());
         checks.clear();
-        next_check = 0;
+        matched.clear();
         platform::halt(1);
     }
 
@@ -135,10 +144,11 @@ struct run_control {
             platform::fail_at_exit(1);
         }
         // A replay that ended before the recording's last check did not play what was recorded.
-        if (next_check < checks.size() && !opts.frames) {
+        if (const auto missed = std::find(matched.begin(), matched.end(), false);
+            missed != matched.end() && !opts.frames) {
             std::fprintf(stderr, "zmarlo: %s: the replay ended after %lld frames, before the recording's check at "
-                         "frame %lld\n", opts.playdemo.c_str(), static_cast<long long>(frames_ended),
-                         static_cast<long long>(checks[next_check].first));
+                         "frame %lld\n", played.c_str(), static_cast<long long>(frames_ended),
+                         static_cast<long long>(checks[static_cast<std::size_t>(missed - matched.begin())].first));
             platform::fail_at_exit(1);
         }
         if (opts.timedemo && frames_begun > 0) {
@@ -183,14 +193,22 @@ int main(int argc, char** argv) {
         std::vector<app::script_event> events;
         // Scripts and demos are text: a long demo is a few megabytes an hour.
         constexpr std::size_t most = std::size_t{256} << 20;
-        if (std::string why; !platform::read_text_file(played, text, most, why))
-            return fail("cannot read " + played + ": " + why, false);
-        if (!app::parse_script(text, events, error, &control.header)) return fail(played + ": " + error, false);
-        const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-        if (control.demo && !app::check_demo(control.header, lines, error)) return fail(played + ": " + error, false);
-        if (control.demo)
-            for (const auto& e : events)
-                if (e.action == app::key_action::check) control.checks.emplace_back(e.frame, e.sum);
+        // From a file, a pipe or standard input ("-").
+        control.played = played == "-" ? "standard input" : played;
+        const std::string& name = control.played;
+        if (std::string why; !platform::read_text_stream(played, text, most, why))
+            return fail("cannot read " + name + ": " + why, false);
+        if (!app::parse_script(text, events, error, &control.header)) return fail(name + ": " + error, false);
+        text = std::string();  // parsed: its memory goes back before play
+        if (control.demo && !app::check_demo(control.header, control.header.lines, error))
+            return fail(name + ": " + error, false);
+        if (control.demo) {
+            for (const auto& c : control.header.checks) control.checks.emplace_back(c.frame, c.sum);
+            std::sort(control.checks.begin(), control.checks.end());
+            control.checks.erase(std::unique(control.checks.begin(), control.checks.end()), control.checks.end());
+            control.matched.assign(control.checks.size(), false);
+        }
+        control.header.checks = {};
         control.script = std::make_unique<app::script_player>(std::move(events), control.header.keyrepeat,
                                                                control.header.held);
         if (control.header.frames && !opts.frames) control.stop_after_ends = control.header.frames;

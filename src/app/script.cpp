@@ -123,11 +123,25 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
         return ec == std::errc() && p == w.data() + w.size() && v >= low && v <= high;
     };
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    // As many events as lines that begin with a frame or a time: room for them all at once, so a long demo
+    // never holds its events twice while they grow.
+    std::size_t event_lines = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        if (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '@')) ++event_lines;
+        i = text.find_first_of("\r\n", i);
+        if (i == std::string_view::npos) break;
+        ++i;
+    }
+    events.reserve(event_lines);
     while (!text.empty()) {
         ++line_number;
-        const auto end = text.find('\n');
+        // LF, CRLF and CR end a line alike.
+        const auto end = text.find_first_of("\r\n");
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (end != std::string_view::npos && line.data()[end] == '\r' && text.starts_with('\n')) text.remove_prefix(1);
+        h.lines = line_number;
         if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
         const auto w = words(line);
         if (w.empty()) continue;
@@ -139,6 +153,7 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
         bool known = false;
         std::string why;
         if (!header_line(w, h, line_number, known, why)) return fail(why);
+        if (known && w[0] == "frames") h.frames_line = line_number;
         if (known) continue;
         if (w.size() < 2) return fail("expected FRAME down|up|tap KEY");
         script_event e;
@@ -159,7 +174,7 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
             if (e.key.make == 0) return fail("unknown key " + echoed(w[2]));
         } else if (action == "stick") {
             if (w.size() < 3 || !number(w[2], v, 1, 2)) return fail("expected stick 1|2 X Y, or stick 1|2 off");
-            e.stick = static_cast<int>(v);
+            e.stick = static_cast<int8_t>(v);
             if (w.size() == 4 && w[3] == "off") {
                 e.action = key_action::unplug;
             } else {
@@ -174,8 +189,8 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
             int64_t b = 0;
             if (w.size() != 5 || !number(w[2], v, 1, 2) || !number(w[3], b, 1, 2) || (w[4] != "down" && w[4] != "up"))
                 return fail("expected button 1|2 1|2 down|up");
-            e.stick = static_cast<int>(v);
-            e.button = static_cast<int>(b);
+            e.stick = static_cast<int8_t>(v);
+            e.button = static_cast<int8_t>(b);
             e.action = w[4] == "down" ? key_action::button_down : key_action::button_up;
         } else if (action == "byte") {
             if (w.size() != 3 || w[2].size() != 2 || !whole_number(w[2], e.byte, 16))
@@ -184,7 +199,9 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
         } else if (action == "check") {
             if (e.timed || w.size() != 3 || w[2].size() != 8 || !whole_number(w[2], e.sum, 16))
                 return fail("expected FRAME check XXXXXXXX (8 hex digits)");
-            e.action = key_action::check;
+            // The recording's word on its own state: the header keeps it, with its line.
+            h.checks.push_back({e.frame, e.sum, line_number});
+            continue;
         } else if (action == "quit") {
             if (w.size() != 2) return fail("quit takes nothing after it");
             e.action = key_action::quit;
@@ -194,16 +211,22 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
         }
         events.push_back(e);
     }
-    std::stable_sort(events.begin(), events.end(), [](const script_event& a, const script_event& b) {
+    // A demo comes in order already; sorting it anyway would take half its events again in memory.
+    const auto before = [](const script_event& a, const script_event& b) {
         return a.timed != b.timed ? !a.timed : a.frame < b.frame;
-    });
+    };
+    if (!std::is_sorted(events.begin(), events.end(), before)) std::stable_sort(events.begin(), events.end(), before);
     return true;
 }
 
 script_player::script_player(std::vector<script_event> events, bool keyrepeat, std::vector<platform::KeyCode> held)
     : keyrepeat_(keyrepeat), held_at_start_(std::move(held)) {
-    for (auto& e : events)
-        if (e.action != key_action::check) (e.timed ? timed_ : events_).push_back(e);
+    // Frame events first, then the timed ones (as parse_script sorts them): split without a copy of the lot.
+    std::erase_if(events, [](const script_event& e) { return e.action == key_action::check; });
+    const auto timed = std::stable_partition(events.begin(), events.end(), [](const script_event& e) { return !e.timed; });
+    timed_.assign(timed, events.end());
+    events.erase(timed, events.end());
+    events_ = std::move(events);
 }
 
 bool script_player::held(platform::KeyCode key) const {

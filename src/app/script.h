@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -17,18 +18,26 @@ namespace app {
 
 // repeat: the keyboard repeats a held key's make code; byte: one raw keyboard byte (a key without a name).
 // check: the state's checksum at the end of the frame, as the recording had it (demos).
-enum class key_action { down, up, tap, repeat, byte, stick, unplug, button_down, button_up, quit, check };
+enum class key_action : uint8_t { down, up, tap, repeat, byte, stick, unplug, button_down, button_up, quit, check };
 
+// Laid out small: a long demo is millions of these.
 struct script_event {
     int64_t frame = 0;      // the play frame, or the time in milliseconds when timed
-    bool timed = false;
-    key_action action = key_action::down;
+    uint32_t sum = 0;       // check
+    int16_t x = 0, y = 0;   // stick
     platform::KeyCode key;  // down, up, tap, repeat
     uint8_t byte = 0;       // byte
-    int stick = 0;          // stick, unplug, button_down, button_up: 1 or 2
-    int16_t x = 0, y = 0;   // stick
-    int button = 0;         // button_down, button_up: 1 or 2
-    uint32_t sum = 0;       // check
+    key_action action = key_action::down;
+    int8_t stick = 0;       // stick, unplug, button_down, button_up: 1 or 2
+    int8_t button = 0;      // button_down, button_up: 1 or 2
+    bool timed = false;
+};
+
+// A check line of a demo, and where it stands in the file.
+struct script_check {
+    int64_t frame = 0;
+    uint32_t sum = 0;
+    int line = 0;
 };
 
 // The lines of a script that are not events; a demo has them all.
@@ -46,6 +55,9 @@ struct script_header {
     std::optional<uint32_t> seed;
     std::optional<uint32_t> map;
     std::optional<int64_t> frames;
+    int frames_line = 0;
+    std::vector<script_check> checks;  // in file order
+    int lines = 0;                     // lines read, whatever ends them (LF, CRLF or CR)
     bool keyrepeat = true;
     bool joystick_set = false;
     uint8_t joydo = 0;
@@ -57,11 +69,14 @@ struct script_header {
 constexpr int demo_version = 2;
 // A recording checks the state at every frame that is a multiple of this, and at its last frame.
 constexpr int64_t check_every = 256;
+// More frames than any demo is played for (a year and more at 35 frames a second).
+constexpr int64_t most_demo_frames = INT32_MAX;
 
 // Reads one event a line ('#' starts a comment), WHEN being a frame number or @MILLISECONDS:
 //   WHEN down|up|tap|repeat KEY   WHEN byte HH        WHEN stick N X Y      WHEN stick N off
 //   WHEN button N B down|up       WHEN quit           FRAME check XXXXXXXX
-// and the header lines above; a UTF-8 byte-order mark before the first line is passed over. False with
+// and the header lines above; a UTF-8 byte-order mark before the first line is passed over, and lines end
+// with LF, CRLF or CR alike. Check lines go to the header's checks, not to the events. False with
 // "line N: reason" on a bad line.
 bool parse_script(std::string_view text, std::vector<script_event>& events, std::string& error,
                   script_header* header = nullptr);

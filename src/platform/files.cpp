@@ -1,9 +1,11 @@
 // Files as the game's loaders expect them: a byte stream with a size, a position and the DOS error numbers.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -110,13 +112,25 @@ bool read_all(const std::string& path, std::string& out, std::size_t most, std::
     std::FILE* f = open_regular(path, why);
     if (!f) return false;
     out.clear();
+    const auto too_large = [&] {
+        if (why) *why = "it is larger than " + std::to_string(most) + " bytes";
+        return false;
+    };
+    // The size first: a file over the cap is refused before a byte of it is read.
+    struct stat st{};
+    if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0) {
+        if (static_cast<uint64_t>(st.st_size) > most) {
+            std::fclose(f);
+            return too_large();
+        }
+        out.reserve(static_cast<std::size_t>(st.st_size));
+    }
     char buffer[65536];
     std::size_t n;
     bool ok = true;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
         if (out.size() + n > most) {
-            if (why) *why = "it is larger than " + std::to_string(most) + " bytes";
-            ok = false;
+            ok = too_large();
             break;
         }
         out.append(buffer, n);
@@ -129,6 +143,32 @@ bool read_all(const std::string& path, std::string& out, std::size_t most, std::
     return ok;
 }
 
+// What a pipe, a socket or standard input gives until its writer closes it, up to `most` bytes. A signal that
+// reaches a handler ends the wait (poll is never restarted), so Ctrl-C or kill cannot leave it hanging.
+bool read_stream(int fd, std::string& out, std::size_t most, std::string& why) {
+    out.clear();
+    char buffer[65536];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, -1) < 0) {
+            why = errno == EINTR ? "interrupted by a signal" : std::strerror(errno);
+            return false;
+        }
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) continue;
+            why = errno == EINTR ? "interrupted by a signal" : std::strerror(errno);
+            return false;
+        }
+        if (out.size() + static_cast<std::size_t>(n) > most) {
+            why = "it is larger than " + std::to_string(most) + " bytes";
+            return false;
+        }
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 }  // namespace
 
 bool read_whole_file(const std::string& path, std::string& out) {
@@ -137,6 +177,35 @@ bool read_whole_file(const std::string& path, std::string& out) {
 
 bool read_text_file(const std::string& path, std::string& out, std::size_t most, std::string& why) {
     return read_all(path, out, most, &why);
+}
+
+bool read_text_stream(const std::string& path, std::string& out, std::size_t most, std::string& why) {
+    if (path == "-") {
+        // A file given with '<' is as large as it says: over the cap, nothing of it is read.
+        struct stat st{};
+        if (::fstat(0, &st) == 0 && S_ISREG(st.st_mode) &&
+            static_cast<uint64_t>(st.st_size) > most + static_cast<uint64_t>(std::max<off_t>(::lseek(0, 0, SEEK_CUR), 0))) {
+            why = "it is larger than " + std::to_string(most) + " bytes";
+            return false;
+        }
+        return read_stream(0, out, most, why);
+    }
+    // Not blocking on the open: a FIFO without a writer yet is waited for in poll, where a signal ends it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+        ::close(fd);
+        if (S_ISREG(st.st_mode)) return read_all(path, out, most, &why);
+        why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is neither a regular file nor a pipe";
+        return false;
+    }
+    const bool ok = read_stream(fd, out, most, why);
+    ::close(fd);
+    return ok;
 }
 
 bool file_crc32(const std::string& path, uint32_t& crc) {

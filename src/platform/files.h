@@ -46,6 +46,9 @@ bool read_whole_file(const std::string& path, std::string& out);
 // A text file from outside (a script, a demo, the settings): a regular file of at most `most` bytes; false with
 // the reason ("No such file or directory", "it is not a regular file", "it is larger than N bytes").
 bool read_text_file(const std::string& path, std::string& out, std::size_t most, std::string& why);
+// A script or a demo: as read_text_file, or what a pipe (a FIFO, `<(...)`) or standard input ("-") gives until
+// it ends, with the same cap; "it is neither a regular file nor a pipe" for a device.
+bool read_text_stream(const std::string& path, std::string& out, std::size_t most, std::string& why);
 // CRC-32 (as zlib and PNG count it) of a file's bytes; false when it cannot be read.
 bool file_crc32(const std::string& path, uint32_t& crc);
 

@@ -1,8 +1,15 @@
 // Demos: what the keyboard decoder took, frame by frame, written as script lines and played back byte for
 // byte; the header a replay needs.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +46,7 @@ TEST(Demo, RecordedBytesPlayBackTheSameInTheSameFrames) {
     rec.stick(3, 1, pushed);
     rec.stick(4, 1, pushed);  // unchanged: not written again
     rec.stick(7, 1, {});      // pulled out
+    rec.frame_ended(10, 0x600d600d);
     rec.finish(11);
 
     std::string text, error;
@@ -106,6 +114,135 @@ TEST(Demo, KeysHeldWhenPlayBeginsArePressedAtItsStart) {
     platform::remove_key_decoder();
     const Bytes want = {{0, 0xE0}, {0, 0x4D}, {0, 0x27}, {0, 0xFA}, {3, 0xE0}, {3, 0xCD}};
     EXPECT_EQ(played, want);
+}
+
+// Before play the demo holds what the game's decoder holds: it reads no prefix, so Right (E0 4D) and keypad 6
+// (4D) are one key to it, and 00h (an overrun) is no key.
+TEST(Demo, KeysHeldBeforePlayAreTheDecodersKeys) {
+    struct Case {
+        std::vector<uint8_t> before;
+        const char* held;  // the held line, or empty for none
+    } cases[] = {
+        {{0x00}, ""},                            // an overrun byte alone
+        {{0x00, 0x39}, "held space"},            // ... before a key
+        {{0xE0, 0x4D, 0x4D, 0xCD}, ""},          // Right held, keypad 6 tapped: 4D was let go last
+        {{0x4D, 0xE0, 0x4D}, "held right"},      // keypad 6 held, then Right: one key, Right's make last
+        {{0xE0, 0x4D, 0xE0, 0xCD, 0x4D}, "held kp6"},
+        {{0x1E, 0x80, 0x9E}, ""},                // a break of key 0 is no key either
+    };
+    for (const auto& c : cases) {
+        zm_test::TempDir dir;
+        const std::string path = dir / "d.dem";
+        app::demo_recorder rec;
+        ASSERT_TRUE(rec.open(path));
+        rec.header(1, 2, 0, 0, 0, 5000);
+        for (uint8_t b : c.before) rec.key_byte(-1, b);
+        rec.play_begins();
+        rec.frame_ended(0, 0x1234abcd);
+        rec.finish(1);
+        std::string text, error;
+        ASSERT_TRUE(platform::read_whole_file(path, text));
+        const auto at = text.find("\nheld");
+        const std::string held = at == std::string::npos ? "" : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+        EXPECT_EQ(held, c.held) << text;
+        std::vector<app::script_event> events;
+        app::script_header header;
+        ASSERT_TRUE(app::parse_script(text, events, error, &header)) << error << "\n" << text;
+        EXPECT_TRUE(app::check_demo(header, header.lines, error)) << error << "\n" << text;
+    }
+}
+
+// Lines that contradict each other, or the recording's own rules, are refused before play with their line;
+// a check line written twice counts once. LF, CRLF and CR end lines alike.
+TEST(Demo, ContradictingLinesAreRefusedBeforePlay) {
+    const std::string head = "version 2\nseed 1\nmap 00000000\njoystick 0 0 0 5000\nkeyrepeat off\n";  // lines 1-5
+    struct Case {
+        std::string body;  // from line 6
+        const char* error;  // start of the reason; empty: accepted
+    } cases[] = {
+        {"0 check 00000001\n256 check 00000002\n300 check 00000003\nframes 301\n", ""},
+        {"0 check 00000001\n256 check 00000002\n256 check 00000002\n300 check 00000003\nframes 301\n", ""},
+        {"0 check 00000001\n256 check 00000002\n256 check 0000000f\nframes 300\n",
+         "line 8: a second check at frame 256 that differs from line 7"},
+        {"0 check 00000001\nframes 9223372036854775807\n", "line 7: frames 9223372036854775807 is more than"},
+        {"0 check 00000001\n256 check 00000002\nframes 100\n", "line 7: a check at frame 256, after the demo's end"},
+        {"0 check 00000001\nframes 256\n5000 check 00000002\n", "line 8: a check at frame 5000, after"},
+        {"0 check 00000001\nframes 258\n", "line 7: frames 258, but the last check is at frame 0"},
+        {"0 tap space\nframes 10\n", "line 8: the demo has no check line"},
+        // A recording that stopped inside a pause: its last check is on the frame the count ends before.
+        {"0 check 00000001\n259 check 00000002\nframes 259\n", ""},
+    };
+    for (const auto& c : cases) {
+        for (const char* end : {"\n", "\r\n", "\r"}) {
+            std::string text = head + c.body;
+            std::string ended;
+            for (char ch : text) ch == '\n' ? ended += end : ended += ch;
+            SCOPED_TRACE(testing::PrintToString(ended));
+            std::vector<app::script_event> events;
+            app::script_header header;
+            std::string error;
+            ASSERT_TRUE(app::parse_script(ended, events, error, &header)) << error;
+            const bool ok = app::check_demo(header, header.lines, error);
+            if (*c.error == '\0') {
+                EXPECT_TRUE(ok) << error;
+            } else {
+                EXPECT_FALSE(ok);
+                EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+            }
+        }
+    }
+    // A version 1 demo has no checks, and still plays; a count no demo could hold is refused all the same.
+    std::string error;
+    std::vector<app::script_event> events;
+    app::script_header header;
+    ASSERT_TRUE(app::parse_script("version 1\nseed 1\nmap 00000000\njoystick 0 0 0 5000\nframes 99\n", events, error,
+                                  &header));
+    EXPECT_TRUE(app::check_demo(header, header.lines, error)) << error;
+    ASSERT_TRUE(app::parse_script("version 1\nseed 1\nmap 00000000\njoystick 0 0 0 5000\nframes 4294967296\n", events,
+                                  error, &header));
+    EXPECT_FALSE(app::check_demo(header, header.lines, error));
+}
+
+// A long demo starts in memory of a few times its size (its text, then its events), measured as the game's
+// peak beside that of a short demo in the same run.
+TEST(Demo, ALongDemoIsReadInLittleMoreMemoryThanItsSize) {
+    uint32_t map = 0;
+    ASSERT_TRUE(platform::file_crc32(std::string(ZM_DATA_DIR) + "/zmarlo.gmp", map));
+    zm_test::TempDir dir;
+    auto write_demo = [&](const std::string& name, int64_t frames) {
+        std::ofstream out(dir / name, std::ios::binary);
+        char head[128];
+        std::snprintf(head, sizeof head, "version 1\nseed 1\nmap %08x\njoystick 0 0 0 5000\nkeyrepeat off\n", map);
+        out << head;
+        for (int64_t f = 1; f < frames; ++f) out << f << " down right\n" << f << " up right\n";
+        out << "frames " << frames << "\n";
+        return static_cast<double>(std::filesystem::file_size(dir / name));
+    };
+    // The peak resident size of the game that plays the demo's first frame, in bytes.
+    auto peak = [&](const std::string& name) {
+        const std::string demo = dir / name;
+        std::vector<std::string> args = {ZM_GAME_EXE, "--headless", "--fps", "0", "--data", ZM_DATA_DIR,
+                                         "--playdemo", demo, "--frames", "1"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        rusage usage{};
+        EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << ": status " << status;
+        return static_cast<double>(usage.ru_maxrss) * 1024;
+    };
+    const double small = write_demo("short.dem", 10);
+    const double large = write_demo("long.dem", 1'000'000);  // about 27 MB
+    const double ratio = (peak("long.dem") - peak("short.dem")) / (large - small);
+    std::printf("a demo of %.1f MB took %.2f times its size\n", large / 1e6, ratio);
+    EXPECT_LT(ratio, 3.0);
 }
 
 TEST(Demo, AHeaderThatIsWrongOrMissingNamesItsLine) {

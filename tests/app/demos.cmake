@@ -1,11 +1,12 @@
 # Demos end to end: a recording replays to the same trace and screenshots (also as a plain script), one that
 # ends mid-pause too; the shipped demo still gives its stored trace, so any change to the rules shows; a
 # damaged, foreign or other-level demo is refused in one line naming the file and line, with exit code 2;
-# a time demo ends with one line of figures. Included by the build to add the tests; run with cmake -P by
+# a time demo ends with one line of figures; a demo whose lines contradict each other is refused before
+# play, and one recorded from keys the decoder takes its own way replays. Included by the build to add the tests; run with cmake -P by
 # the tests themselves to do the checking.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   if(TARGET zmarlo)
-    foreach(mode record shipped refused timedemo)
+    foreach(mode record shipped refused timedemo contradicting)
       add_test(NAME demo_${mode}
         COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:zmarlo> -DDATA=${CMAKE_BINARY_DIR}/data
                 -DSOURCE=${CMAKE_SOURCE_DIR} -DOUT=${CMAKE_BINARY_DIR}/demo-test/${mode} -DMODE=${mode}
@@ -111,6 +112,84 @@ if(MODE STREQUAL "timedemo")
   if(NOT rc EQUAL 0 OR NOT out MATCHES "^${frames} frames, [0-9]+\\.[0-9]+ seconds, [0-9]+\\.[0-9] frames a second\n$")
     message(FATAL_ERROR "--timedemo: exit ${rc}, output:\n${out}${err}")
   endif()
+  return()
+endif()
+
+if(MODE STREQUAL "contradicting")
+  # Recordings from keys before play that the decoder takes its own way: an overrun byte (00h), Right held
+  # while keypad 6 (the same key to the decoder) is tapped. Each replays its own recording.
+  file(WRITE ${OUT}/overrun.txt "@0 byte 00\n@1 down space\n20 up space\n")
+  file(WRITE ${OUT}/twins.txt "@0 down right\n@5 tap kp6\n100 up right\n")
+  foreach(name overrun twins)
+    run_game(--skip-intro --seed 5 --script ${OUT}/${name}.txt --frames 300 --record ${OUT}/${name}.dem
+             --trace ${OUT}/${name}_rec.txt)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "recording ${name}: exit ${rc}\n${err}")
+    endif()
+    run_game(--playdemo ${OUT}/${name}.dem --trace ${OUT}/${name}_play.txt)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "${name}.dem does not replay: exit ${rc}\n${err}")
+    endif()
+    same(${OUT}/${name}_rec.txt ${OUT}/${name}_play.txt "the replay of ${name}.dem")
+  endforeach()
+
+  # A demo of 600 frames (checks at 0, 256, 512 and 599), changed line by line.
+  run_game(--skip-intro --seed 5 --script ${OUT}/twins.txt --frames 600 --record ${OUT}/base.dem
+           --trace ${OUT}/base.txt)
+  file(READ ${OUT}/base.dem good)
+  string(REGEX MATCH "\n256 check [0-9a-f]+\n" check256 "${good}")
+  string(REGEX REPLACE "\n256 check [0-9a-f]+\n" "${check256}${check256}" twice "${good}")
+  string(REGEX REPLACE "\n512 check [0-9a-f]+\n" "\n512 check 00000000\n" wrong512 "${twice}")
+  string(REGEX REPLACE "\n256 check [0-9a-f]+\n" "${check256}256 check 00000000\n" differs "${good}")
+  string(REGEX REPLACE "\nframes 600\n" "\nframes 9223372036854775807\n" endless "${good}")
+  string(REGEX REPLACE "\nframes 600\n" "\nframes 100\n" short "${good}")
+  string(REGEX REPLACE "\nframes 600\n" "\n5000 check 12345678\nframes 600\n" past_end "${good}")
+  string(REGEX REPLACE "\nframes 600\n" "\nframes 1000\n" long "${good}")
+  string(REGEX REPLACE "\n[0-9]+ check [0-9a-f]+" "" unchecked "${good}")
+  string(REPLACE "\n" "\r" cr "${good}")
+  string(REPLACE "\n" "\r\n" crlf "${good}")
+  foreach(name twice wrong512 differs endless short past_end long unchecked cr crlf)
+    file(WRITE ${OUT}/${name}.dem "${${name}}")
+  endforeach()
+  string(REGEX MATCHALL "\n" lines "${good}")
+  list(LENGTH lines count)
+  # name, exit code, what standard error says (empty: nothing), and whether the trace is the recording's
+  set(cases
+    "twice|0||same"                  # a check line written twice counts once
+    "wrong512|1|the replay parted from the recording by frame 512|"
+    "differs|2|line [0-9]+: a second check at frame 256 that differs from line [0-9]+|"
+    "endless|2|line ${count}: frames 9223372036854775807 is more than a demo can hold|"
+    "short|2|line [0-9]+: a check at frame 256, after the demo's end \\(frames 100\\)|"
+    "past_end|2|line ${count}: a check at frame 5000, after the demo's end|"
+    "long|2|line [0-9]+: frames 1000, but the last check is at frame 599|"
+    "unchecked|2|line [0-9]+: the demo has no check line|"
+    "cr|0||same" "crlf|0||same")
+  foreach(c ${cases})
+    string(REPLACE "|" ";" parts "${c}")
+    list(GET parts 0 name)
+    list(GET parts 1 want_rc)
+    list(GET parts 2 said)
+    list(GET parts 3 trace)
+    run_game(--playdemo ${OUT}/${name}.dem --trace ${OUT}/${name}_play.txt)
+    if(NOT rc EQUAL want_rc)
+      message(FATAL_ERROR "--playdemo ${name}.dem: exit ${rc}, not ${want_rc}\n${err}")
+    endif()
+    if(said STREQUAL "" AND NOT err STREQUAL "")
+      message(FATAL_ERROR "--playdemo ${name}.dem said:\n${err}")
+    endif()
+    if(NOT said STREQUAL "" AND NOT err MATCHES "^zmarlo: [^\n]*${name}.dem: ${said}[^\n]*\n$")
+      message(FATAL_ERROR "--playdemo ${name}.dem: stderr:\n${err}")
+    endif()
+    if(want_rc EQUAL 2 AND EXISTS ${OUT}/${name}_play.txt)
+      file(READ ${OUT}/${name}_play.txt played)
+      if(NOT played STREQUAL "")
+        message(FATAL_ERROR "${name}.dem was played before it was refused")
+      endif()
+    endif()
+    if(trace STREQUAL "same")
+      same(${OUT}/base.txt ${OUT}/${name}_play.txt "the replay of ${name}.dem")
+    endif()
+  endforeach()
   return()
 endif()
 

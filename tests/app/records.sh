@@ -1,7 +1,8 @@
 #!/bin/sh
 # A demo records the game that was played, or the run says it could not: keys held when play begins, checks
 # of the state that catch a replay going another way, ends by signal that leave a whole demo, writes that
-# fail, one file named twice, empty names, files that are no regular files, and outside text echoed safely.
+# fail, one file named twice, empty names, scripts and demos from pipes, files that are neither regular files
+# nor pipes, and outside text echoed safely.
 # Usage: records.sh GAME DATA OUT
 game=$1 data=$2 out=$3
 rm -rf "$out" && mkdir -p "$out" || exit 1
@@ -92,10 +93,32 @@ for opt in --record --trace --script --playdemo; do
   run empty $opt ""; sed -i '2,$d' empty.err; expect 2 "$opt needs a file name"  # the usage follows
 done
 
-# Only regular files, of a bounded size.
+# Scripts and demos from a pipe or standard input play as from a file; no device, nothing over the cap (known
+# from the size before a byte is read), and a pipe that never ends gives way to a signal.
+run zero --script /dev/zero; expect 2 "cannot read /dev/zero: it is neither a regular file nor a pipe"
 mkfifo fifo.txt
-run zero --script /dev/zero; expect 2 "cannot read /dev/zero: it is not a regular file"
-run fifo --script fifo.txt; expect 2 "cannot read fifo.txt: it is not a regular file"
+cat held.txt >fifo.txt &
+run fifo --skip-intro --seed 5 --script fifo.txt --frames 300 --trace fifo.trace; expect 0 ""
+cmp -s held.trace fifo.trace || fail "the script from a FIFO played another game"
+name=stdin; "$game" --headless --fps 0 --data "$data" --skip-intro --seed 5 --script - --frames 300 \
+  --trace stdin.trace <held.txt 2>$name.err; rc=$?; expect 0 ""
+cmp -s held.trace stdin.trace || fail "the script from standard input played another game"
+name=demo_pipe; cat held.dem | "$game" --headless --fps 0 --data "$data" --playdemo - --trace demo_pipe.trace \
+  2>$name.err; rc=$?; expect 0 ""
+cmp -s held.trace demo_pipe.trace || fail "the demo from a pipe replayed another game"
+name=bad_pipe; printf '0 hold space\n' | "$game" --headless --fps 0 --data "$data" --script - 2>$name.err; rc=$?
+expect 2 "standard input: line 1: unknown action 'hold'"
+truncate -s 300M big.dem
+run big --playdemo big.dem; expect 2 "cannot read big.dem: it is larger than 268435456 bytes"
+name=big_stdin; "$game" --headless --fps 0 --data "$data" --playdemo - <big.dem 2>$name.err; rc=$?
+expect 2 "cannot read standard input: it is larger than 268435456 bytes"
+mkfifo silent.txt
+sleep 60 >silent.txt &
+writer=$!
+name=silent; "$game" --headless --fps 0 --data "$data" --script silent.txt 2>$name.err &
+pid=$!; sleep 0.5; kill -TERM $pid; wait $pid; rc=$?
+kill $writer 2>/dev/null
+[ "$rc" = 143 ] || fail "a pipe that never ends held the game past SIGTERM (exit $rc)"
 mkdir fifo_data && for f in "$data"/*; do ln -s "$f" fifo_data/; done && rm fifo_data/zmarlo.pal && mkfifo fifo_data/zmarlo.pal
 name=fifo_data; "$game" --headless --skip-intro --fps 0 --data fifo_data --frames 5 >/dev/null 2>$name.err; rc=$?
 expect 0 "warning: zmarlo.pal in .*fifo_data cannot be read"
