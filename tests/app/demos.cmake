@@ -17,6 +17,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 cmake_policy(SET CMP0054 NEW)
+cmake_policy(SET CMP0007 NEW)  # empty list elements count
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 set(demo_file ${SOURCE}/demos/minute.dem)
@@ -118,7 +119,7 @@ endif()
 if(MODE STREQUAL "contradicting")
   # Recordings from keys before play that the decoder takes its own way: an overrun byte (00h), Right held
   # while keypad 6 (the same key to the decoder) is tapped. Each replays its own recording.
-  file(WRITE ${OUT}/overrun.txt "@0 byte 00\n@1 down space\n20 up space\n")
+  file(WRITE ${OUT}/overrun.txt "@0 byte 00\n@1 down right\n100 up right\n")
   file(WRITE ${OUT}/twins.txt "@0 down right\n@5 tap kp6\n100 up right\n")
   foreach(name overrun twins)
     run_game(--skip-intro --seed 5 --script ${OUT}/${name}.txt --frames 300 --record ${OUT}/${name}.dem

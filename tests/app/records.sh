@@ -98,7 +98,9 @@ done
 run zero --script /dev/zero; expect 2 "cannot read /dev/zero: it is neither a regular file nor a pipe"
 mkfifo fifo.txt
 cat held.txt >fifo.txt &
+feeder=$!
 run fifo --skip-intro --seed 5 --script fifo.txt --frames 300 --trace fifo.trace; expect 0 ""
+kill $feeder 2>/dev/null  # left waiting only when the game never opened the pipe
 cmp -s held.trace fifo.trace || fail "the script from a FIFO played another game"
 name=stdin; "$game" --headless --fps 0 --data "$data" --skip-intro --seed 5 --script - --frames 300 \
   --trace stdin.trace <held.txt 2>$name.err; rc=$?; expect 0 ""
@@ -113,11 +115,10 @@ run big --playdemo big.dem; expect 2 "cannot read big.dem: it is larger than 268
 name=big_stdin; "$game" --headless --fps 0 --data "$data" --playdemo - <big.dem 2>$name.err; rc=$?
 expect 2 "cannot read standard input: it is larger than 268435456 bytes"
 mkfifo silent.txt
-sleep 60 >silent.txt &
-writer=$!
-name=silent; "$game" --headless --fps 0 --data "$data" --script silent.txt 2>$name.err &
+exec 3<>silent.txt  # a writer that never writes (opened both ways, so the open waits for nobody)
+name=silent; "$game" --headless --fps 0 --data "$data" --script silent.txt 2>$name.err 3>&- &
 pid=$!; sleep 0.5; kill -TERM $pid; wait $pid; rc=$?
-kill $writer 2>/dev/null
+exec 3>&-
 [ "$rc" = 143 ] || fail "a pipe that never ends held the game past SIGTERM (exit $rc)"
 mkdir fifo_data && for f in "$data"/*; do ln -s "$f" fifo_data/; done && rm fifo_data/zmarlo.pal && mkfifo fifo_data/zmarlo.pal
 name=fifo_data; "$game" --headless --skip-intro --fps 0 --data fifo_data --frames 5 >/dev/null 2>$name.err; rc=$?
