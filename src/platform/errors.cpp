@@ -64,8 +64,8 @@ std::string box_text(std::string_view line, std::size_t width) {
                                             !is_path(line.substr(0, colon))) {
         head = std::string(line.substr(0, colon)) + ".";
         body = line.substr(colon + 2);
-    } else if (const auto at = line.find("(run-time error "); at != std::string_view::npos) {
-        head = plain_words(std::atoi(std::string(line.substr(at + 16)).c_str()));
+    } else if (const auto at = line.find("run-time error "); at != std::string_view::npos) {
+        head = plain_words(std::atoi(std::string(line.substr(at + 15)).c_str()));
     } else {
         head = "The game had to stop.";
     }
