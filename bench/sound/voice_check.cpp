@@ -62,9 +62,10 @@ capture on_device(const std::string& path, F play) {
     dsound::SCARDCLEANUP();
     c.samples = read_s16(path);
     c.rate = static_cast<double>(c.samples.size()) / seconds;
-    std::printf("  device: %llu calls, %llu late, PLAY to first sample %.2f ms mean, %.2f ms max\n",
+    std::printf("  device: %llu calls, %llu late, PLAY to first sample %.2f ms mean, %.2f ms max; longest call %.2f ms, "
+                "lock held %.2f ms at most\n",
                 static_cast<unsigned long long>(t.callbacks), static_cast<unsigned long long>(t.late_callbacks),
-                t.latency_mean_ms, t.latency_max_ms);
+                t.latency_mean_ms, t.latency_max_ms, t.callback_work_max_ms, t.lock_held_max_ms);
     return c;
 }
 

@@ -11,7 +11,7 @@
 namespace platform {
 
 constexpr std::size_t voice_data_start = 26;
-constexpr std::size_t voice_block_store = 1u << 16;  // a few hundred microseconds of reading at most
+constexpr std::size_t voice_block_store = 4096;  // some tens of microseconds of reading
 
 struct voice_limits {
     int endless_loop_plays = 2;          // a repeat block of FFFFh ("for ever") plays its loop this often
