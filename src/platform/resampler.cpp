@@ -11,7 +11,7 @@ namespace platform {
 
 namespace {
 // From 11.1 kHz: 0.8 dB down at 5 kHz, images of the top of the band (5.6 to 5.7 kHz) near 59 dB down and
-// the rest below 80, for 32 samples (2.9 ms) of delay and about two and a half times quality 2's work.
+// the rest below 80, for 32 samples (2.9 ms) of delay and about twice quality 2's work.
 constexpr int quality = 4;
 }
 
