@@ -3,6 +3,8 @@
 //                                                deviation in 0..4.5 kHz and what lies above 6.6 kHz (images)
 //   zmarlo_voice_check spacing DIR FILE.voc      60 plays, one every 1/35 s: the spacing of their onsets
 //   zmarlo_voice_check pause DIR FILE.voc        a pause 300 ms in for 200 ms: the largest step it makes
+//   zmarlo_voice_check noise DIR                 5 s of white noise at 11111 Hz: the top of the band and the
+//                                                images just above it, against 0.5..4 kHz
 // DIR holds the captures. Times are the device's own: its frames over its measured rate.
 #include <stdlib.h>
 
@@ -60,9 +62,10 @@ capture on_device(const std::string& path, F play) {
     dsound::SCARDCLEANUP();
     c.samples = read_s16(path);
     c.rate = static_cast<double>(c.samples.size()) / seconds;
-    std::printf("  device: %llu calls, %llu late, PLAY to first sample %.2f ms mean, %.2f ms max\n",
+    std::printf("  device: %llu calls, %llu late, PLAY to first sample %.2f ms mean, %.2f ms max; longest call %.2f ms, "
+                "lock held %.2f ms at most\n",
                 static_cast<unsigned long long>(t.callbacks), static_cast<unsigned long long>(t.late_callbacks),
-                t.latency_mean_ms, t.latency_max_ms);
+                t.latency_mean_ms, t.latency_max_ms, t.callback_work_max_ms, t.lock_held_max_ms);
     return c;
 }
 
@@ -250,6 +253,39 @@ int pause(const std::string& dir, const std::string& file) {
     return 0;
 }
 
+int noise(const std::string& dir) {
+    constexpr std::size_t n = 5 * 11111;
+    std::vector<uint8_t> blocks = {1, static_cast<uint8_t>((n + 2) & 0xFF), static_cast<uint8_t>(((n + 2) >> 8) & 0xFF),
+                                   static_cast<uint8_t>((n + 2) >> 16), 166, 0};
+    uint32_t seed = 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        blocks.push_back(static_cast<uint8_t>(128 - 48 + (seed >> 24) * 96 / 256));
+    }
+    blocks.push_back(0);
+    const capture c = on_device(dir + "/noise.raw", [&blocks] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        platform::voice_output(blocks.data(), blocks.size());
+        while (platform::voice_state().playing) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    std::vector<double> x(c.samples.begin(), c.samples.end());
+    const double band = 50;
+    const std::vector<double> b = bands(x, c.nominal, band);
+    auto level = [&](double lo, double hi) {
+        double p = 0;
+        int k = 0;
+        for (std::size_t i = 0; i < b.size(); ++i)
+            if (static_cast<double>(i) * band >= lo && static_cast<double>(i + 1) * band <= hi) p += b[i], ++k;
+        return db(p / std::max(k, 1));
+    };
+    const double pass = level(500, 4000);
+    std::printf("  against 0.5..4 kHz: 4.5 kHz %.1f dB, 5.0 kHz %.1f dB, 5.6..5.7 kHz %.1f dB, 5.7..6 kHz %.1f dB, "
+                "6..8 kHz %.1f dB\n",
+                level(4450, 4550) - pass, level(4950, 5050) - pass, level(5600, 5700) - pass, level(5700, 6000) - pass,
+                level(6000, 8000) - pass);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -257,9 +293,11 @@ int main(int argc, char** argv) {
     if (args.size() >= 3 && args[0] == "resample") return resample(args[1], {args.begin() + 2, args.end()});
     if (args.size() == 3 && args[0] == "spacing") return spacing(args[1], args[2]);
     if (args.size() == 3 && args[0] == "pause") return pause(args[1], args[2]);
+    if (args.size() == 2 && args[0] == "noise") return noise(args[1]);
     std::fprintf(stderr,
                  "usage: zmarlo_voice_check resample DIR FILE.voc...\n"
                  "       zmarlo_voice_check spacing DIR FILE.voc\n"
-                 "       zmarlo_voice_check pause DIR FILE.voc\n");
+                 "       zmarlo_voice_check pause DIR FILE.voc\n"
+                 "       zmarlo_voice_check noise DIR\n");
     return 2;
 }

@@ -71,6 +71,8 @@ void check_voice(const std::string& file, int32_t size) {
         went_without(file, 0, "holds no sound the card can play");
     else if (sound.truncated)
         went_without(file, platform::dos::disk_read_error, "is cut short inside a block of sound");
+    else if (sound.overread)
+        went_without(file, platform::dos::disk_read_error, "has a loop that plays almost nothing: its sound stops there");
 }
 
 // A sample that did not load although there was expanded memory to hold it: the file is why. One that

@@ -23,8 +23,10 @@ public:
     // Held while the game changes what the device reads; the fill never runs while it is held.
     virtual void lock() = 0;
     virtual void unlock() = 0;
+    virtual void start() {}                   // opened quiet: the fill runs from here on
+    virtual bool lost() const { return false; }  // gone from the host (unplugged): it calls no more
 };
-// The host's audio device; null when none opens.
+// The host's audio device, opened quiet until started; null when none opens.
 std::unique_ptr<AudioDevice> open_sdl_audio(AudioFill fill);
 
 // For tests of the real device's path: what opens in place of the host's device (null: the host's), and
@@ -42,5 +44,7 @@ void host_yield();
 uint64_t clock_us();                      // the platform's clock (virtual when headless)
 void voice_clock_advanced(uint64_t now);  // the virtual clock moved: the silent device plays up to now
 void voice_shutdown();                    // the device closes before the backend goes
+// The host's audio devices changed (`came`: one was added): a lost device gives way to the default one.
+void voice_device_changed(bool came);
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// The resampler over speexdsp's: small, a light load at quality 2, and fed in any amounts.
+// The resampler over speexdsp's: small, a light load at quality 4, and fed in any amounts.
 #include "platform/resampler.h"
 
 #include <speex/speex_resampler.h>
@@ -10,7 +10,9 @@
 namespace platform {
 
 namespace {
-constexpr int quality = 2;  // from 11 kHz: -0.1 dB at 4.5 kHz, images below -55 dB, 16 samples of delay
+// From 11.1 kHz: 0.8 dB down at 5 kHz, images of the top of the band (5.6 to 5.7 kHz) near 59 dB down and
+// the rest below 80, for 32 samples (2.9 ms) of delay and about twice quality 2's work.
+constexpr int quality = 4;
 }
 
 struct resampler::impl {

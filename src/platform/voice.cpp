@@ -5,7 +5,8 @@
 // The silent device (headless) plays on the virtual clock: a voice starts at once and ends when the clock
 // has passed its length. The real device places every start and stop a fixed delay after the call, to the
 // sample inside its buffer, so sounds keep the spacing of the frames that played them; the voice goes
-// through a resampler to the device's rate, and a pause holds the level where it halted.
+// through a resampler to the device's rate, and a pause halts the output itself, resampler and all, holding
+// its level until the voice goes on from the sample it halted at.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -126,10 +127,13 @@ struct driver_state {
     uint64_t frame_anchor = 0;   // ...and the device frame they reach
     uint64_t inputs_made = 0;
     int next_rate = 0;           // a voice at another rate waits for the resampler to take this one's
-    float level = 0;             // the last sample out: a pause holds it
-    bool halted = false;         // a pause has come to its place
+    float level = 0;             // the last sample out of the resampler: a pause holds it
+    bool halted = false;         // a pause has come to its place in the output
     device_timeline timeline;
     steady::duration onset_delay{};
+    uint64_t opened_at = 0;      // frames_done when the device opened
+    int short_lives = 0;         // devices in a row that went away within a second of opening
+    bool said_silent = false;    // the line that no device took over was written
 
     std::vector<voice_event> events;
     voice_timing timing;
@@ -281,26 +285,11 @@ void end_device_voice() {
 // must wait until the resampler has taken what it holds.
 bool make_input(float& out) {
     const uint64_t frame = frame_of_next_input();
-    while (!drv.commands.empty() && drv.commands.front().placed && drv.commands.front().frame <= frame) {
-        device_command c = std::move(drv.commands.front());
+    // Starts and stops take their place here; a pause or a resume waits for the output to reach it (render).
+    while (!drv.commands.empty() && drv.commands.front().placed && drv.commands.front().frame <= frame &&
+           (drv.commands.front().kind == device_command::start || drv.commands.front().kind == device_command::stop)) {
+        drv.current = std::move(drv.commands.front().voice);
         drv.commands.pop_front();
-        switch (c.kind) {
-            case device_command::start:
-            case device_command::stop:
-                drv.current = std::move(c.voice);
-                drv.halted = false;
-                break;
-            case device_command::pause:
-                drv.halted = drv.current != nullptr;
-                break;
-            case device_command::resume:
-                drv.halted = false;
-                break;
-        }
-    }
-    if (drv.halted) {
-        out = drv.level;  // the card halts and its output stays where it was
-        return true;
     }
     device_voice* v = drv.current.get();
     while (v && v->at >= v->chunk.size()) {
@@ -319,7 +308,7 @@ bool make_input(float& out) {
         }
     }
     if (!v) {
-        out = drv.level = 0;
+        out = 0;
         return true;
     }
     if (v->rate != drv.rs->input_rate()) {
@@ -334,7 +323,7 @@ bool make_input(float& out) {
         drv.timing.latency_max_ms = std::max(drv.timing.latency_max_ms, ms);
         drv.timing.latency_mean_ms = drv.latency_sum_ms / static_cast<double>(drv.timing.voices);
     }
-    out = drv.level = static_cast<float>(v->chunk[v->at++]) * (1.0f / 32768);
+    out = static_cast<float>(v->chunk[v->at++]) * (1.0f / 32768);
     ++drv.info.position;
     return true;
 }
@@ -345,8 +334,34 @@ void render(int16_t* out, int frames) {
     std::size_t made = 0;
     const auto total = static_cast<std::size_t>(frames);
     for (int rounds = 0; made < total && rounds < 64; ++rounds) {
+        // A pause halts the output where it reaches it: the resampler stands with what it holds, the level
+        // stays, and a resume goes on from there. A start or a stop ends a halt (the card stops for good).
+        const uint64_t at = drv.frames_done + made;
+        std::size_t end = total;
+        while (!drv.commands.empty() && drv.commands.front().placed && drv.commands.front().frame <= at) {
+            const device_command& c = drv.commands.front();
+            if (c.kind == device_command::start || c.kind == device_command::stop) {
+                drv.halted = false;  // taken by the input (make_input)
+                break;
+            }
+            drv.halted = c.kind == device_command::pause && drv.current != nullptr;
+            drv.commands.pop_front();
+        }
+        // This stretch ends where the next pause or resume comes, or anything at all while halted.
+        for (const device_command& c : drv.commands) {
+            if (!c.placed) break;
+            if (c.frame > at && (drv.halted || c.kind == device_command::pause || c.kind == device_command::resume)) {
+                end = static_cast<std::size_t>(std::min<uint64_t>(total, c.frame - drv.frames_done));
+                break;
+            }
+        }
+        if (drv.halted) {
+            std::fill(drv.rs_out.begin() + static_cast<std::ptrdiff_t>(made), drv.rs_out.begin() + static_cast<std::ptrdiff_t>(end), drv.level);
+            made = end;
+            continue;
+        }
         // Only what the rest needs, so that what is made ahead of the device stays short.
-        const std::size_t want = ((total - made) * static_cast<std::size_t>(drv.rs->input_rate()) +
+        const std::size_t want = ((end - made) * static_cast<std::size_t>(drv.rs->input_rate()) +
                                   static_cast<std::size_t>(device_rate()) - 1) / static_cast<std::size_t>(device_rate());
         float x = 0;
         while (in.size() < want && drv.next_rate == 0 && make_input(x)) {
@@ -360,9 +375,10 @@ void render(int16_t* out, int frames) {
             drv.next_rate = 0;
             continue;
         }
-        const resampler::result r = drv.rs->process(in, std::span<float>(drv.rs_out.data() + made, total - made));
+        const resampler::result r = drv.rs->process(in, std::span<float>(drv.rs_out.data() + made, end - made));
         in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(r.used));
         made += r.made;
+        if (r.made > 0) drv.level = drv.rs_out[made - 1];
     }
     std::fill(drv.rs_out.begin() + static_cast<std::ptrdiff_t>(made), drv.rs_out.begin() + frames, 0.0f);
     for (std::size_t i = 0; i < total; ++i)
@@ -396,12 +412,27 @@ void device_fill(int16_t* out, int frames) {
         std::max(drv.timing.callback_work_max_ms, std::chrono::duration<double, std::milli>(steady_now() - start).count());
 }
 
+// Fills in what a newly opened device is (under its lock, before it starts).
+void took_device() {
+    drv.info.device_rate = drv.device->rate();
+    drv.info.device_buffer = drv.device->buffer_frames();
+    // Every start and stop waits a buffer and the resampler's look-ahead, so it can go to its sample.
+    const double delay_s = static_cast<double>(drv.info.device_buffer) / drv.info.device_rate +
+                           static_cast<double>(drv.rs->delay()) / drv.rs->input_rate() + 0.0003;
+    drv.onset_delay = std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(delay_s));
+    drv.timeline.reset();
+    drv.had_callback = false;
+    drv.opened_at = drv.frames_done;
+}
+
 void close_device() {
     // The device's thread is gone once the device is destroyed; nothing reads the voice after that.
     drv.device.reset();
     drv.commands.clear();
     drv.current.reset();
     drv.rs.reset();
+    drv.halted = false;
+    drv.level = 0;
     drv.silent_open = false;
     drop_voice();
     drv.info.open = false;
@@ -446,19 +477,53 @@ int16_t voice_init() {
             if (!drv.device) return no_card;
             break;
     }
-    device_lock hold;
-    drv.info.open = true;
-    drv.info.device_rate = drv.device ? drv.device->rate() : silent_rate;
-    drv.info.device_buffer = drv.device ? drv.device->buffer_frames() : silent_buffer;
-    if (drv.device) {
-        drv.rs = std::make_unique<resampler>(voice_rate_of(166), drv.info.device_rate);
-        // Every start and stop waits a buffer and the resampler's look-ahead, so it can go to its sample.
-        const double delay_s = static_cast<double>(drv.info.device_buffer) / drv.info.device_rate +
-                               static_cast<double>(drv.rs->delay()) / drv.rs->input_rate() + 0.0003;
-        drv.onset_delay = std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(delay_s));
+    {
+        device_lock hold;
+        drv.info.open = true;
+        if (drv.device) {
+            drv.rs = std::make_unique<resampler>(voice_rate_of(166), drv.device->rate());
+            took_device();
+        } else {
+            drv.info.device_rate = silent_rate;
+            drv.info.device_buffer = silent_buffer;
+        }
     }
+    if (drv.device) drv.device->start();
     return 0;
 }
+
+void voice_device_changed(bool came) {
+    if (!drv.device || !drv.device->lost()) return;
+    // A device that goes at once again and again (a broken one, a full disk) is not taken up again until
+    // another one comes.
+    if (drv.frames_done - drv.opened_at < static_cast<uint64_t>(device_rate())) ++drv.short_lives;
+    else drv.short_lives = 0;
+    if (drv.short_lives > 2 && !came) return;
+    std::unique_ptr<AudioDevice> next = opener ? opener(device_fill) : open_sdl_audio(device_fill);
+    if (!next) {
+        if (!drv.said_silent) warn("the sound device went away and no other opens; the sound waits for one");
+        drv.said_silent = true;
+        return;
+    }
+    {
+        device_lock hold;  // the lost one's: its thread may still be inside a call
+        std::swap(next, drv.device);
+        if (drv.device->rate() != drv.info.device_rate) {
+            // What the resampler holds is lost with the old rate; the voice goes on from the next sample.
+            drv.rs = std::make_unique<resampler>(drv.rs->input_rate(), drv.device->rate());
+            drv.rs_in.clear();
+            drv.frame_anchor = drv.frames_done;
+            drv.input_anchor = drv.inputs_made;
+        }
+        took_device();
+        ++drv.info.reopened;
+    }
+    next.reset();  // the lost device closes
+    drv.device->start();
+    drv.said_silent = false;
+    warn("the sound device went away; the sound goes on on the default device");
+}
+
 
 void voice_speaker(uint16_t mode) { drv.info.speaker = mode != 0; }
 

@@ -37,6 +37,7 @@ struct voice_info {
     int device_buffer = 0;     // samples per device buffer
     bool playing = false, paused = false;
     uint64_t position = 0;     // samples of the current voice handed to the device
+    int reopened = 0;          // times a device that went away gave way to the default one
 };
 voice_info voice_state();
 struct voice_event {

@@ -9,7 +9,6 @@ namespace platform {
 namespace {
 
 constexpr int max_rate = 1000000;
-constexpr std::size_t max_quiet_visits = 1u << 16;  // loops of empty blocks must end too
 
 uint32_t le(const uint8_t* p, int bytes) {
     uint32_t v = 0;
@@ -79,7 +78,7 @@ void adpcm_unpack(std::span<const uint8_t> bytes, int pack, adpcm_state& s, std:
 }
 
 voice_reader::voice_reader(std::span<const uint8_t> image, std::size_t start, int endless_loop_plays)
-    : image_(image), at_(start), endless_plays_(std::max(0, endless_loop_plays)) {}
+    : image_(image), at_(start), endless_plays_(std::max(0, endless_loop_plays)), store_(voice_block_store) {}
 
 // Interleaved frames to mono.
 void voice_reader::to_mono(const uint8_t* data, std::size_t bytes, const format& f, std::vector<int16_t>& out) const {
@@ -118,10 +117,12 @@ void voice_reader::decode(const uint8_t* data, std::size_t bytes, const format& 
 bool voice_reader::next(std::vector<int16_t>& samples, int& rate) {
     const std::size_t size = image_.size();
     while (!ended_) {
-        if (++quiet_visits_ > max_quiet_visits) {
-            capped_ = true;
+        if (store_ == 0) {
+            capped_ = overread_ = true;
             break;
         }
+        --store_;
+        ++pass_blocks_;
         if (at_ >= size) break;  // the data ends between blocks, without a terminator
         const uint8_t type = image_[at_];
         if (type == voice_terminator) {
@@ -183,6 +184,7 @@ bool voice_reader::next(std::vector<int16_t>& samples, int& rate) {
                     const uint32_t count = le(body, 2);
                     loop_start_ = next;
                     loop_endless_ = count == 0xFFFF;
+                    pass_blocks_ = pass_samples_ = 0;
                     // The loop plays count + 1 times in all; "for ever" until stopped, or as often as allowed.
                     if (!loop_endless_)
                         loop_left_ = static_cast<long>(count);
@@ -192,6 +194,11 @@ bool voice_reader::next(std::vector<int16_t>& samples, int& rate) {
                 break;
             case voice_repeat_end:
                 if (loop_left_ != 0) {
+                    // A pass that plays fewer samples than it reads blocks runs the walk dry, given passes enough.
+                    const uint64_t short_by = pass_blocks_ > pass_samples_ ? pass_blocks_ - pass_samples_ : 0;
+                    if (short_by > 0 && (loop_endless_ || loop_left_ < 0 || short_by * static_cast<uint64_t>(loop_left_) > voice_block_store))
+                        overread_ = true;
+                    pass_blocks_ = pass_samples_ = 0;
                     if (loop_left_ > 0) --loop_left_;
                     ++whole_blocks_;
                     at_ = loop_start_;
@@ -247,7 +254,8 @@ bool voice_reader::next(std::vector<int16_t>& samples, int& rate) {
             ended_ = true;
         }
         if (gave) {
-            if (!samples.empty()) quiet_visits_ = 0;
+            store_ = std::min(voice_block_store, store_ + samples.size());
+            pass_samples_ += samples.size();
             return true;
         }
     }
@@ -287,6 +295,7 @@ voice_sound decode_voice(std::span<const uint8_t> image, std::size_t start, cons
     out.terminated = reader.terminated();
     out.truncated = reader.truncated();
     out.capped = out.capped || reader.capped();
+    out.overread = reader.overread();
     out.skipped_blocks = reader.skipped_blocks();
     out.whole_blocks = reader.whole_blocks();
     return out;

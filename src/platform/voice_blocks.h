@@ -11,6 +11,7 @@
 namespace platform {
 
 constexpr std::size_t voice_data_start = 26;
+constexpr std::size_t voice_block_store = 4096;  // some tens of microseconds of reading
 
 struct voice_limits {
     int endless_loop_plays = 2;          // a repeat block of FFFFh ("for ever") plays its loop this often
@@ -22,9 +23,10 @@ struct voice_sound {
     std::vector<int16_t> samples;  // mono, signed 16-bit
     bool terminated = false;       // the terminator block was reached
     bool truncated = false;        // the data ended inside a block: what it held is in samples
-    int whole_blocks = 0;          // blocks read whole before the end (0 with a cut first block: damaged)
+    uint64_t whole_blocks = 0;     // blocks read whole before the end (0 with a cut first block: damaged)
     bool capped = false;           // an endless loop or max_samples cut the sound short
-    int skipped_blocks = 0;        // sound in a packing this decoder does not know
+    bool overread = false;         // blocks came far faster than samples (a loop that plays almost nothing)
+    uint64_t skipped_blocks = 0;   // sound in a packing this decoder does not know
 };
 
 // The card's packed sound: each code moves a reference byte by a step that widens after a large code and
@@ -43,8 +45,12 @@ void adpcm_unpack(std::span<const uint8_t> bytes, int pack, adpcm_state& s, std:
 constexpr int adpcm_codes_per_byte(int pack) { return pack == voice_pack_4bit ? 2 : pack == voice_pack_3bit ? 3 : 4; }
 
 // Walks the data blocks one at a time as they play, the way the card's driver reads them from memory: each
-// call gives the next stretch of sound at its own rate. Endless loops run for ever unless limited; a walk
-// that finds no sound for many blocks ends, so a loop of empty blocks cannot hold the player.
+// call gives the next stretch of sound at its own rate. Endless loops run for ever unless limited. Every
+// block read costs one and every sample given earns one back, up to a store of voice_block_store: a walk
+// that reads blocks faster than it gives samples runs dry and ends there (overread), so no file makes one
+// call read more than the store and a block a sample, and a loop of empty blocks cannot hold the player.
+// A loop whose pass reads more blocks than it plays samples is found at its first pass back (overread),
+// even where a limit on its plays ends it before it runs dry.
 class voice_reader {
 public:
     // endless_loop_plays 0: a repeat block of FFFFh loops until the voice is stopped.
@@ -56,8 +62,9 @@ public:
     bool terminated() const { return terminated_; }
     bool truncated() const { return truncated_; }
     bool capped() const { return capped_; }
-    int skipped_blocks() const { return skipped_; }
-    int whole_blocks() const { return whole_blocks_; }
+    bool overread() const { return overread_; }
+    uint64_t skipped_blocks() const { return skipped_; }
+    uint64_t whole_blocks() const { return whole_blocks_; }
 
 private:
     struct format {
@@ -81,9 +88,10 @@ private:
     std::size_t loop_start_ = 0;
     long loop_left_ = 0;
     bool loop_endless_ = false;
-    std::size_t quiet_visits_ = 0;
-    bool ended_ = false, terminated_ = false, truncated_ = false, capped_ = false;
-    int skipped_ = 0, whole_blocks_ = 0;
+    std::size_t store_;  // blocks the walk may still read ahead of its samples
+    uint64_t pass_blocks_ = 0, pass_samples_ = 0;  // read and given in this pass of the loop
+    bool ended_ = false, terminated_ = false, truncated_ = false, capped_ = false, overread_ = false;
+    uint64_t skipped_ = 0, whole_blocks_ = 0;
 };
 
 // Decodes the blocks of a whole file image (header included), from `start` on. Later blocks at another

@@ -129,7 +129,7 @@ TEST(VoiceBlocks, PackingsItCannotDecodeAreSkippedWithTheirContinuations) {
                         .sound(131, {129})
                         .end()
                         .b);
-    EXPECT_EQ(v.skipped_blocks, 3);
+    EXPECT_EQ(v.skipped_blocks, 3u);
     EXPECT_EQ(v.samples, s16({256}));
     EXPECT_EQ(v.rate, 8000);
 }

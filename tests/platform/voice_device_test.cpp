@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backends.h"
 #include "platform/platform.h"
 #include "platform/resampler.h"
+#include "test_support.h"
 
 namespace {
 
@@ -48,6 +54,15 @@ TEST(VoiceDevice, TheResamplerIsFlatTo4500HzWithItsImagesFarDown) {
             response(11111, out_rate, hz, gain, rest);
             EXPECT_NEAR(gain, 0.0, 0.5) << hz << " Hz to " << out_rate;
             EXPECT_LT(rest, -50.0) << hz << " Hz to " << out_rate;
+        }
+        // The top of the voice's band: little lost at 5 kHz, and what the tones just under half the voice's
+        // rate mirror to just over it (5.6 to 5.7 kHz) 50 dB under what went in.
+        double gain = 0, rest = 0;
+        response(11111, out_rate, 5000, gain, rest);
+        EXPECT_GT(gain, -1.5) << "5000 Hz to " << out_rate;
+        for (double hz : {5420.0, 5450.0, 5500.0}) {
+            response(11111, out_rate, hz, gain, rest);
+            EXPECT_LT(gain + rest, -50.0) << hz << " Hz to " << out_rate;
         }
     }
 }
@@ -143,6 +158,54 @@ TEST_F(VoiceOnDevice, APauseHoldsTheLevelAndTheVoiceGoesOnWhereItHalted) {
     EXPECT_NEAR(static_cast<double>(last - first) / 44.1, 360.0 + 247.0, 2.0);
 }
 
+TEST_F(VoiceOnDevice, AResumedVoiceGoesOnFromTheSampleItHaltedAt) {
+    // A voice that never stands still, played through once, and again with a pause 103 ms in.
+    std::vector<uint8_t> voice = blocks(4000, 0);
+    for (std::size_t i = 0; i < 4000; ++i) voice[6 + i] = static_cast<uint8_t>(128 + 90 * std::sin(2 * pi * i / 23.7));
+    using std::chrono::milliseconds;
+    std::vector<int16_t> through;
+    for (bool halt : {false, true}) {
+        TearDown();
+        SetUp();
+        calls = 0;
+        out.clear();
+        play_until(milliseconds(5));
+        platform::voice_output(voice.data(), voice.size());
+        play_until(milliseconds(103));
+        if (halt) {
+            ASSERT_EQ(platform::voice_pause(), 0);
+        }
+        play_until(milliseconds(300));
+        if (halt) {
+            ASSERT_EQ(platform::voice_resume(), 0);
+        }
+        play_until(milliseconds(520));  // still playing
+        if (!halt) through = out;
+    }
+    // The halt: the longest stretch of one level, from the last sample played before it.
+    std::size_t run = 0, best = 0, last = 0;
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        run = out[i] == out[i - 1] ? run + 1 : 0;
+        if (run > best) best = run, last = i;
+    }
+    const std::size_t halted = last - best;
+    ASSERT_NEAR(static_cast<double>(best) / 44.1, 197.0, 2.0);
+    for (std::size_t i = 0; i <= halted; ++i) ASSERT_EQ(out[i], through[i]) << "at " << i;
+    // After it, the voice as it played through, from within 2 samples of where it halted.
+    long shift = 0;
+    double least = 1e300;
+    for (long s = -60; s <= 60; ++s) {
+        double d = 0;
+        for (std::size_t k = 1; k <= 2000; ++k) {
+            const double e = out[last + k] - through[static_cast<std::size_t>(static_cast<long>(halted + k) + s)];
+            d += e * e;
+        }
+        if (d < least) least = d, shift = s;
+    }
+    EXPECT_LE(std::labs(shift), 2) << "resumed " << shift << " samples from where it halted";
+    EXPECT_LT(std::sqrt(least / 2000), 50.0);
+}
+
 TEST_F(VoiceOnDevice, SoundsKeepTheSpacingOfTheFramesThatPlayedThem) {
     // Device calls on time, late by up to 2.5 ms, and a device whose clock runs 5% fast (its frames are
     // then spaced by its own rate).
@@ -177,6 +240,59 @@ TEST_F(VoiceOnDevice, SoundsKeepTheSpacingOfTheFramesThatPlayedThem) {
         EXPECT_GE(platform::voice_timing_stats().latency_max_ms, 10.0);
         EXPECT_LE(platform::voice_timing_stats().latency_max_ms, 14.0);
     }
+}
+
+// The host's device goes away while a voice plays, as a headset unplugged does: SDL's disk driver writing into
+// /dev/full goes the same way. The default device (here the disk driver writing into a file) takes over, the
+// voice goes on where it was, one line says so, and the next sound is heard.
+TEST(VoiceDeviceGone, TheDefaultDeviceTakesOverAndTheNextSoundIsHeard) {
+    zm_test::TempDir dir;
+    const std::string heard = dir / "heard.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
+    platform::set_voice_device(platform::VoiceDevice::host);
+    platform::voice_load_driver();
+    ASSERT_EQ(platform::voice_init(), 0);
+    const auto first = blocks(11111, 228), next = blocks(2222, 28);  // 1 s at +100, 0.2 s at -100
+    platform::voice_output(first.data(), first.size());
+    setenv("SDL_DISKAUDIOFILE", heard.c_str(), 1);  // where the next device the driver opens writes
+    testing::internal::CaptureStderr();
+    // The game's event loop passes the host's word on; here the test asks until the device has gone.
+    uint64_t position = 0;  // of the voice when its device went
+    for (int i = 0; i < 300 && platform::voice_state().reopened == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        position = platform::voice_state().position;
+        platform::voice_device_changed(false);
+    }
+    const platform::voice_info gone = platform::voice_state();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(gone.reopened, 1) << said;
+    EXPECT_TRUE(gone.playing);
+    // SDL's disk driver writes its own lines; ours is one.
+    EXPECT_NE(said.find("\nzmarlo: warning: the sound device went away; the sound goes on on the default device\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("zmarlo:"), said.rfind("zmarlo:")) << said;
+    for (int i = 0; i < 300 && platform::voice_state().playing; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    platform::voice_output(next.data(), next.size());
+    for (int i = 0; i < 300 && platform::voice_state().playing; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    platform::voice_uninstall();
+    platform::set_voice_device(platform::VoiceDevice::automatic);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+
+    std::ifstream f(heard, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), {});
+    std::size_t high = 0, low = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto v = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
+        high += v > 25000;
+        low += v < -25000;
+    }
+    // The rest of the first voice from where it was when its device went (what the lost device had taken in
+    // its buffers is lost with it), and all of the next one.
+    const double rest = (11111.0 - static_cast<double>(position)) * 44100 / 11111;
+    EXPECT_GT(position, 0u);
+    EXPECT_NEAR(static_cast<double>(high), rest, 300.0) << "position " << position;
+    EXPECT_NEAR(static_cast<double>(low), 2222.0 * 44100 / 11111, 200.0);
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ public:
     int buffer_frames() const override { return buffer_; }
     void lock() override { SDL_LockAudioDevice(id_); }
     void unlock() override { SDL_UnlockAudioDevice(id_); }
+    void start() override { SDL_PauseAudioDevice(id_, 0); }
+    bool lost() const override { return SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED; }
 
 private:
     SDL_AudioDeviceID id_;
@@ -78,9 +80,7 @@ std::unique_ptr<AudioDevice> open_sdl_audio(AudioFill fill) {
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
         return nullptr;
     }
-    auto device = std::make_unique<SdlAudio>(id, have);
-    SDL_PauseAudioDevice(id, 0);
-    return device;
+    return std::make_unique<SdlAudio>(id, have);
 }
 
 }  // namespace platform

@@ -69,6 +69,10 @@ void SdlSystem::pump_events() {
                 drop_texture();
                 redraw();
                 break;
+            case SDL_AUDIODEVICEADDED:
+            case SDL_AUDIODEVICEREMOVED:
+                if (!event.adevice.iscapture) voice_device_changed(event.type == SDL_AUDIODEVICEADDED);
+                break;
             case SDL_JOYDEVICEADDED: open_sticks(); break;
             case SDL_JOYDEVICEREMOVED:
                 close_stick(event.jdevice.which);
