@@ -151,7 +151,7 @@ private:
         return {};
     }
 
-    // The pad: the d-pad or stick moves (again every 150 ms while held), button 1 chooses, button 2 goes back.
+    // The pad: the d-pad or stick moves, button 1 chooses, button 2 goes back.
     input pad_input() {
         const platform::GamePortStick s = platform::read_game_port(1);
         const platform::GamePortStick was = last_stick_;
@@ -169,7 +169,11 @@ private:
         const auto now_kind = direction(s);
         if (now_kind == input::none) return {};
         const uint64_t now = platform::milliseconds();
-        if (now_kind != direction(was) || now - stick_moved_at_ >= 150) {
+        // A push moves once; held on, it moves again after 400 ms, then every 150 ms.
+        if (now_kind != direction(was)) {
+            stick_moved_at_ = now + 250;
+            in.kind = now_kind;
+        } else if (now >= stick_moved_at_ + 150) {
             stick_moved_at_ = now;
             in.kind = now_kind;
         }

@@ -112,7 +112,9 @@ TEST(Settings, KeysVolumeAndPadAreReadAndEachBadBindingIsOneWarningThatKeepsItsD
     auto keys = [](std::string_view a, std::string_view b = {}) {
         platform::ActionKeys k{};
         EXPECT_TRUE(platform::key_from_name(a, k[0])) << a;
-        if (!b.empty()) EXPECT_TRUE(platform::key_from_name(b, k[1])) << b;
+        if (!b.empty()) {
+            EXPECT_TRUE(platform::key_from_name(b, k[1])) << b;
+        }
         return k;
     };
     struct Case {
@@ -147,8 +149,11 @@ TEST(Settings, KeysVolumeAndPadAreReadAndEachBadBindingIsOneWarningThatKeepsItsD
         } else {
             EXPECT_TRUE(warnings.empty()) << c.line << ": " << warnings.front();
         }
-        for (int a = 0; a < platform::action_count; ++a)
-            if (a != static_cast<int>(c.action)) EXPECT_EQ(opts.keys[a], defaults[a]) << c.line;
+        for (int a = 0; a < platform::action_count; ++a) {
+            if (a != static_cast<int>(c.action)) {
+                EXPECT_EQ(opts.keys[a], defaults[a]) << c.line;
+            }
+        }
     }
 
     app::options opts;

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The player's keys and volume, with real key events in a window on a virtual X display:
 # 1. the setup screen, worked with keys, gives fire to Left Ctrl and saves: the hand-written file's comments
-#    and unknown line stay; then the game fires on Left Ctrl (the demo takes the game's fire key, the trace
+#    and unknown line stay (and quitting without saving keeps the file as it is); then the game fires on Left Ctrl (the demo takes the game's fire key, the trace
 #    shows the shot) and no longer on Space;
 # 2. a hand-written key.fire = Left Ctrl does the same;
 # 3. the demo recorded with fire on Left Ctrl replays exactly with the defaults;
@@ -132,6 +132,15 @@ play_and_fire setup
 printf '# my notes\nfps = 35   # the pace\ncolour = mauve\nsound = off\nkey.fire = Left Ctrl\n' >"$work/wanted.conf"
 cmp -s "$conf" "$work/wanted.conf" || { diff "$work/wanted.conf" "$conf"; fail "the save did not keep the file's lines"; }
 grep -q "unknown setting 'colour'" "$work/err" || fail "the unknown line was not named"
+
+# ... and "Quit without saving" leaves the file alone, after a change of the volume (Escape at the menu goes
+# to that item).
+start_game "$work/setup" --setup
+focus
+keys Down Down Return Down Left Escape Escape Return
+wait_game 20
+[ "$rc" -eq 0 ] || fail "quit without saving: exit code $rc"
+cmp -s "$conf" "$work/wanted.conf" || fail "quit without saving changed the file"
 
 # 2. The hand-written binding.
 conf=$work/hand/zmarlo/zmarlo.conf

@@ -21,11 +21,11 @@ KeyCode code(std::string_view name) {
     return {k.make, k.extended};
 }
 
-struct DefaultBindingsAfter : ::testing::Test {
+struct PlayerKeys : ::testing::Test {
     void TearDown() override { platform::set_bindings(platform::default_bindings()); }
 };
 
-TEST_F(DefaultBindingsAfter, UnderTheDefaultsEveryKeySendsItself) {
+TEST_F(PlayerKeys, UnderTheDefaultsEveryKeySendsItself) {
     platform::set_bindings(platform::default_bindings());
     for (int e = 0; e < 2; ++e)
         for (int m = 1; m < 128; ++m) {
@@ -35,7 +35,7 @@ TEST_F(DefaultBindingsAfter, UnderTheDefaultsEveryKeySendsItself) {
         }
 }
 
-TEST_F(DefaultBindingsAfter, ABoundKeySendsTheActionsByteAndItsOldKeysGoQuiet) {
+TEST_F(PlayerKeys, ABoundKeySendsTheActionsByteAndItsOldKeysGoQuiet) {
     platform::Bindings b = platform::default_bindings();
     b[static_cast<int>(Action::fire)] = {named("Left Ctrl"), {}};
     b[static_cast<int>(Action::walk_left)] = {named("Left"), named("Z")};  // keeps the grey key, not the keypad's
@@ -59,11 +59,13 @@ TEST_F(DefaultBindingsAfter, ABoundKeySendsTheActionsByteAndItsOldKeysGoQuiet) {
     for (const Case& c : cases) {
         const KeyCode k = platform::bound_game_key(code(c.key));
         EXPECT_EQ(k.make, c.make) << c.key;
-        if (k.make) EXPECT_EQ(k.extended, c.extended) << c.key;
+        if (k.make) {
+            EXPECT_EQ(k.extended, c.extended) << c.key;
+        }
     }
 }
 
-TEST_F(DefaultBindingsAfter, WindowKeysNeedTheirAltAndKeyNamesReadBack) {
+TEST_F(PlayerKeys, WindowKeysNeedTheirAltAndKeyNamesReadBack) {
     const KeyCode enter = code("Enter"), f12 = code("F12");
     EXPECT_TRUE(platform::is_window_action(enter, true, Action::fullscreen));
     EXPECT_FALSE(platform::is_window_action(enter, false, Action::fullscreen));
