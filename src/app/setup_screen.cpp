@@ -441,7 +441,7 @@ private:
         if (asking_) return page_ == page::gamepad ? "Button: set it   Delete: none   Esc: leave it" : "Any key: set it   Esc: leave it";
         if (taken_from_ >= 0) return "Enter: give the key   Esc: leave it";
         switch (page_) {
-            case page::menu: return "\x18\x19 choose   Enter: open   Esc: leave   Pad: d-pad, button 1 opens, button 2 back";
+            case page::menu: return "\x18\x19 choose   Enter: open   Esc: leave   (a pad: d-pad, buttons 1 and 2)";
             case page::controls: return "\x18\x19 action   \x1B\x1A key   Enter: new key   Delete: no key   Esc: back";
             case page::gamepad: return "\x18\x19 choose   Enter: press the button   \x1B\x1A dead zone   Delete: none   Esc: back";
             default: return "\x18\x19 choose   \x1B\x1A or Enter: change   Esc: back";
@@ -453,7 +453,7 @@ private:
     }
 
     void draw_menu() {
-        box(24, 5, 32, 14, "Main menu");
+        box(24, 5, 32, 12, "Main menu");
         for (int i = 0; i < menu_count; ++i) {
             const int y = 7 + i + (i >= 4 ? 1 : 0);
             item(27, y, 26, menu_items[i], row_ == i);
@@ -522,7 +522,7 @@ private:
         put(21, 8, "Volume", bright);
         // The bar keeps its colours; the item chosen is marked beside it.
         const int bars = work_.volume / 5;
-        put(36, 8, row_ == 1 ? "\x10" : " ", bright);
+        put(36, 8, row_ == 1 ? "\xAF" : " ", bright);
         put(37, 8, std::string(bars, '\xDB'), heading);
         put(37 + bars, 8, std::string(20 - bars, '\xB0'), plain);
         put(58, 8, std::to_string(work_.volume) + "%", row_ == 1 ? chosen : bright);
