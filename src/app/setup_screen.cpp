@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -460,7 +462,12 @@ private:
         }
         put(25, 11, std::string(30, '\xC4'), bright);
         put_centred(20, "The game's rules stay as they are: only the keys and the look change.", plain);
-        put_centred(21, "Settings: " + (path_.size() > 60 ? "..." + path_.substr(path_.size() - 57) : path_), plain);
+        // The file's place, home as ~, cut from the left to fit.
+        std::string where = path_;
+        const char* home = std::getenv("HOME");
+        if (home && home[0] == '/' && where.starts_with(std::string(home) + "/")) where = "~" + where.substr(std::strlen(home));
+        if (where.size() > 60) where = "..." + where.substr(where.size() - 57);
+        put_centred(21, "Settings: " + where, plain);
     }
 
     void draw_controls() {
