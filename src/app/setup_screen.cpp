@@ -493,10 +493,9 @@ private:
 
     void draw_gamepad() {
         box(14, 2, 52, 11, "Gamepad");
-        const char* names[] = {"Button 1 (fire)", "Button 2", "Pause", "Quit"};
         for (int i = 0; i < 4; ++i) {
-            const int b = i == 0 ? work_.pad.fire : i == 1 ? work_.pad.button2 : i == 2 ? work_.pad.pause : work_.pad.quit;
-            put(17, 4 + i, padded(names[i], 18), bright);
+            const int b = pad_button_of(i);
+            put(17, 4 + i, padded(pad_titles[i], 18), bright);
             std::string value = platform::pad_button_name(b);
             if (b >= 0) value += " (" + std::to_string(b) + ")";
             item(36, 4 + i, 26, value, row_ == i);
