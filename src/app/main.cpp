@@ -17,6 +17,7 @@
 #include "app/script.h"
 #include "app/trace.h"
 #include "app/settings.h"
+#include "app/setup_screen.h"
 #include "game/setup.h"
 #include "game/state.h"
 #include "joystick/joystick.h"
@@ -174,10 +175,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     // In a window the player's settings lie under the command line; headless runs never read them.
+    if (opts.setup && opts.headless) return fail("--setup needs a window, not --headless", true);
     const std::string settings = opts.headless ? std::string() : app::settings_path();
     bool have_settings = false;
+    app::options base;  // the file's settings
     if (!settings.empty()) {
-        app::options base;
         std::vector<std::string> warnings;
         have_settings = app::load_settings(settings, base, warnings);
         for (const auto& w : warnings) std::fprintf(stderr, "zmarlo: %s\n", w.c_str());
@@ -250,6 +252,38 @@ int main(int argc, char** argv) {
         platform::stop_with(code, "zmarlo: no game data found: " + where + " (run-time error " + std::to_string(code) +
                                       "); --data DIR names the game's folder");
     }
+    if (opts.setup) {
+        if (settings.empty()) return fail("--setup has no place for the settings file (HOME is not set)", false);
+        // The sample of the volume plays unless the command line said --nosound.
+        app::options asked;
+        app::parse_options(argc, argv, asked, error);
+        platform::set_voice_device(asked.nosound ? platform::VoiceDevice::none : platform::VoiceDevice::automatic);
+        const app::options before = base;
+        if (app::run_setup_screen(base, settings) == app::setup_end::quit) {
+            control.recorder.finish(0);  // no demo of a game that never ran
+            platform::halt(0);
+        }
+        if (!app::parse_options(argc, argv, opts, error, base)) return fail(error, true);
+        // A new look for the window: it opens again as the player set it.
+        if (base.fullscreen != before.fullscreen || base.window_w != before.window_w ||
+            base.window_h != before.window_h || base.scaling != before.scaling) {
+            window.fullscreen = opts.fullscreen;
+            window.width = opts.window_w;
+            window.height = opts.window_h;
+            window.scaling = opts.scaling;
+            platform::shutdown();
+            if (!platform::init(platform::Backend::sdl, window)) {
+                control.recorder.finish(0);
+                return 1;
+            }
+        }
+        platform::set_frame_rate(opts.fps);
+        platform::set_voice_device(platform::VoiceDevice::automatic);
+    }
+    // The player's keys, pad and volume (the defaults when headless: scripts name the game's own keys).
+    platform::set_bindings(opts.keys);
+    platform::set_pad_settings(opts.pad);
+    platform::set_device_volume(opts.volume);
     if (opts.nosound) platform::set_voice_device(platform::VoiceDevice::none);
     // A demo recorded elsewhere would run on another level and go its own way: say so instead.
     uint32_t map_crc = 0;

@@ -48,7 +48,8 @@ const char* usage() {
            "usage: zmarlo [--headless] [--skip-intro] [--seed N] [--script FILE] [--trace FILE]\n"
            "              [--record FILE] [--playdemo FILE] [--timedemo FILE]\n"
            "              [--frames N] [--screenshot F:FILE.png]... [--fps N] [--data DIR] [--nosound]\n"
-           "              [--sound-stats] [--fullscreen] [--window WxH] [--scaling sharp|whole] [--help]\n"
+           "              [--sound-stats] [--fullscreen] [--window WxH] [--scaling sharp|whole] [--setup]\n"
+           "              [--help]\n"
            "  --headless           no window and no sound\n"
            "  --skip-intro         no intro screens, joystick question or title sequence\n"
            "  --seed N             random seed instead of the clock (0 to 4294967295)\n"
@@ -74,6 +75,7 @@ const char* usage() {
            "  --fullscreen         start in full screen\n"
            "  --window WxH         start in a window of this size\n"
            "  --scaling MODE       sharp (4:3, the default) or whole (whole multiples only)\n"
+           "  --setup              the setup screen (keys, gamepad, sound, display) before the game\n"
            "  --help               this text\n"
            "exit status: 0 when the game ends (Escape, the window closed); 1 when no window opens, a file\n"
            "  could not be written or a replay parted from its recording; 2 for options, scripts or demos\n"
@@ -106,6 +108,8 @@ bool parse_options(int argc, const char* const* argv, options& out, std::string&
             out.help = true;
         } else if (arg == "--headless") {
             out.headless = true;
+        } else if (arg == "--setup") {
+            out.setup = true;
         } else if (arg == "--nosound") {
             out.nosound = true;
         } else if (arg == "--sound-stats") {

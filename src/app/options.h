@@ -36,6 +36,11 @@ struct options {
     bool fullscreen = false;
     int window_w = 0, window_h = 0;  // 0: the platform's choice
     platform::ScaleMode scaling = platform::ScaleMode::sharp;
+    bool setup = false;  // the setup screen first
+    // The player's keys, pad and volume: from the settings file only.
+    platform::Bindings keys = platform::default_bindings();
+    platform::PadSettings pad;
+    int volume = 100;
 };
 
 // Fills out from the arguments over base (the defaults, or the settings file's); false with a one-line

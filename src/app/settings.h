@@ -1,4 +1,5 @@
-// The player's settings file: full screen, window size, frames a second, sound and scaling, kept in
+// The player's settings file: full screen, window size, frames a second, sound, scaling, volume, keys and
+// the gamepad's buttons, kept in
 // $XDG_CONFIG_HOME/zmarlo/zmarlo.conf (else ~/.config/zmarlo/zmarlo.conf). Read and written only when the
 // game runs in a window, so headless runs stay the same everywhere. Command-line options win over it.
 #pragma once
@@ -20,6 +21,15 @@ bool load_settings(const std::string& path, options& opts, std::vector<std::stri
 // Reads settings from text (the file's contents); name is used in the warnings.
 void parse_settings(const std::string& text, const std::string& name, options& opts,
                     std::vector<std::string>& warnings);
+
+// Writes the settings in opts into the file: the lines of settings it has get their new values, comments,
+// unknown lines and the order stay, and settings it lacks are added at its end when not the defaults. A
+// missing file starts from the defaults with their comments. False, with the reason, when it cannot.
+bool save_settings(const std::string& path, const options& opts, std::string& error);
+// The same on text: the file's new contents.
+std::string updated_settings(const std::string& text, const options& opts);
+// An action's keys as the file writes them ("Space, Left Ctrl", "none").
+std::string keys_text(const platform::ActionKeys& keys);
 
 // Writes the defaults with comments, making the folder; false (with the reason) when it cannot.
 bool write_default_settings(const std::string& path, std::string& error);

@@ -43,6 +43,7 @@ void console_clear() {
 }
 
 void console_write(std::string_view text) {
+    if (cursor_x < 0 || cursor_y < 0) cursor_x = cursor_y = 0;  // a hidden cursor writes from the top
     for (char c : text) {
         if (c == '\n') {
             cursor_x = 0;
@@ -73,6 +74,23 @@ void console_writeln(std::string_view text) {
 const uint16_t* console_cells() { return cells.data(); }
 void set_console_echo(bool on) { echo = on; }
 int console_cursor_x() { return cursor_x; }
+
+void console_put(int x, int y, std::string_view text, uint8_t attribute) {
+    if (y < 0 || y >= console_rows) return;
+    for (char c : text) {
+        if (x >= 0 && x < console_columns)
+            cells[y * console_columns + x] = static_cast<uint16_t>(attribute << 8 | static_cast<uint8_t>(c));
+        ++x;
+    }
+}
+
+void console_set_cursor(int x, int y) {
+    const bool inside = x >= 0 && x < console_columns && y >= 0 && y < console_rows;
+    cursor_x = inside ? x : -1;
+    cursor_y = inside ? y : -1;
+}
+
+void console_show() { show_if_text(); }
 int console_cursor_y() { return cursor_y; }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // scripted runs). Nothing outside platform/sdl includes SDL.
 #pragma once
 
+#include "platform/bindings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/data_path.h"
@@ -18,3 +19,4 @@
 #include "platform/system.h"
 #include "platform/video_mode.h"
 #include "platform/voice.h"
+#include "platform/volume.h"

@@ -7,6 +7,10 @@
 #include "platform/game_port.h"
 
 namespace platform {
+struct PadView;
+}
+
+namespace platform {
 
 // The backend: one abstract class for everything beneath the game, one implementation per host.
 class System {
@@ -21,6 +25,8 @@ public:
     virtual bool headless() const = 0;
     // Stick 1 or 2 of the game port (see GamePortStick); none connected by default.
     virtual void read_game_port(int stick, GamePortStick& out);
+    // The first pad's buttons and stick as they are (the setup screen); none by default.
+    virtual void read_pad(PadView& out);
     // The line a stop wrote on standard error, once more where a player without a terminal sees it (a message
     // box, waiting for its OK); nothing by default.
     virtual void show_error(const std::string& line);

@@ -41,7 +41,7 @@ TEST(Settings, GoodLinesAreTakenAndEachBadOneIsNamedOnceAndKeepsItsDefault) {
         "\n"
         "fps = fast\n"        // line 7: bad, back to 35
         "window = 100x100\n"  // line 8: too small, back to the platform's size
-        "volume = 11\n"       // line 9: unknown
+        "loudness = 11\n"     // line 9: unknown
         "just words\n"        // line 10: no '='
         "scaling = blurry\n"; // line 11: bad, back to sharp
     app::options opts;
@@ -104,6 +104,117 @@ TEST(Settings, MissingEmptyUnreadableOrGarbledFilesNeverStopTheGame) {
     std::string error;
     EXPECT_FALSE(app::write_default_settings(dir / "junk.conf/zmarlo/zmarlo.conf", error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(Settings, KeysVolumeAndPadAreReadAndEachBadBindingIsOneWarningThatKeepsItsDefaultKeys) {
+    using platform::Action;
+    const auto defaults = platform::default_bindings();
+    auto keys = [](std::string_view a, std::string_view b = {}) {
+        platform::ActionKeys k{};
+        EXPECT_TRUE(platform::key_from_name(a, k[0])) << a;
+        if (!b.empty()) {
+            EXPECT_TRUE(platform::key_from_name(b, k[1])) << b;
+        }
+        return k;
+    };
+    struct Case {
+        const char* line;
+        Action action;
+        platform::ActionKeys wanted;  // what the action ends with
+        const char* warning;          // empty: none; else a part of the one warning
+    };
+    const Case cases[] = {
+        {"key.fire = Left Ctrl", Action::fire, keys("Left Ctrl"), ""},
+        {"key.fire = space ,  LEFT CTRL  ", Action::fire, keys("Space", "Left Ctrl"), ""},
+        {"key.jump = W, Keypad 8", Action::jump, keys("W", "Keypad 8"), ""},
+        {"key.darker = Comma", Action::darker, keys("Comma"), ""},
+        {"key.fullscreen = Alt+F, F11", Action::fullscreen, keys("Alt+F", "F11"), ""},
+        {"key.screenshot = none", Action::screenshot, platform::ActionKeys{}, ""},
+        {"key.fire = Spcae", Action::fire, defaults[6], "no key is called 'Spcae'; using Space"},
+        {"key.fire = A, B, C", Action::fire, defaults[6], "at most two keys"},
+        {"key.fire = Alt+X", Action::fire, defaults[6], "without Alt"},
+        {"key.fire = ", Action::fire, defaults[6], "no key is called ''"},
+        {"key.left = Left Ctrl,", Action::walk_left, defaults[0], "no key is called ''; using Keypad 4, Left"},
+        {"key.jump = P", Action::jump, keys("P"), "P is a key of both key.jump and key.pause; it does jump"},
+    };
+    for (const Case& c : cases) {
+        app::options opts;
+        std::vector<std::string> warnings;
+        app::parse_settings(std::string(c.line) + "\n", "z.conf", opts, warnings);
+        EXPECT_EQ(opts.keys[static_cast<int>(c.action)], c.wanted) << c.line;
+        if (*c.warning) {
+            ASSERT_EQ(warnings.size(), 1u) << c.line;
+            EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+            EXPECT_EQ(warnings[0].rfind("z.conf line 1: ", 0), 0u) << warnings[0];
+        } else {
+            EXPECT_TRUE(warnings.empty()) << c.line << ": " << warnings.front();
+        }
+        for (int a = 0; a < platform::action_count; ++a) {
+            if (a != static_cast<int>(c.action)) {
+                EXPECT_EQ(opts.keys[a], defaults[a]) << c.line;
+            }
+        }
+    }
+
+    app::options opts;
+    std::vector<std::string> warnings;
+    app::parse_settings("volume = 80\npad.fire = 2\npad.pause = 6\npad.quit = none\npad.deadzone = 15\n"
+                        "volume = 101\npad.button2 = B\n", "z.conf", opts, warnings);
+    EXPECT_EQ(opts.volume, 100);  // line 6 is bad: the default
+    EXPECT_EQ(opts.pad.fire, 2);
+    EXPECT_EQ(opts.pad.button2, 1);
+    EXPECT_EQ(opts.pad.pause, 6);
+    EXPECT_EQ(opts.pad.quit, -1);
+    EXPECT_EQ(opts.pad.dead_zone, 15);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0].rfind("z.conf line 6: volume wants", 0), 0u) << warnings[0];
+    EXPECT_EQ(warnings[1].rfind("z.conf line 7: pad.button2 wants", 0), 0u) << warnings[1];
+}
+
+TEST(Settings, ASaveKeepsCommentsUnknownLinesAndTheirOrder) {
+    const std::string text =
+        "# my own notes\n"
+        "fps = 50   # faster\n"
+        "colour = mauve\n"
+        "\n"
+        "  sound=off\r\n"
+        "key.fire = Space # old\n"
+        "not a setting at all\n"
+        "key.quit = Escape\n";
+    app::options opts;
+    std::vector<std::string> warnings;
+    app::parse_settings(text, "z.conf", opts, warnings);
+    opts.fps = 70;
+    opts.nosound = false;
+    platform::key_from_name("Left Ctrl", opts.keys[6][0]);
+    platform::key_from_name("Q", opts.keys[13][1]);
+    opts.volume = 40;
+    EXPECT_EQ(app::updated_settings(text, opts),
+              "# my own notes\n"
+              "fps = 70   # faster\n"
+              "colour = mauve\n"
+              "\n"
+              "  sound=on\r\n"
+              "key.fire = Left Ctrl # old\n"
+              "not a setting at all\n"
+              "key.quit = Escape, Q\n"
+              "volume = 40\n");  // new, and not the default: added at the end
+
+    // Saved and read back, the file gives what was saved; the defaults' file gets the same.
+    zm_test::TempDir dir;
+    for (const bool had_file : {true, false}) {
+        const std::string path = dir / (had_file ? "old.conf" : "new/zmarlo.conf");
+        if (had_file) dir.write("old.conf", std::vector<uint8_t>(text.begin(), text.end()));
+        std::string error;
+        ASSERT_TRUE(app::save_settings(path, opts, error)) << error;
+        app::options back;
+        warnings.clear();
+        EXPECT_TRUE(app::load_settings(path, back, warnings));
+        EXPECT_EQ(warnings.size(), had_file ? 2u : 0u);  // the unknown lines, still there
+        EXPECT_EQ(back.fps, 70);
+        EXPECT_EQ(back.volume, 40);
+        EXPECT_EQ(back.keys, opts.keys);
+    }
 }
 
 TEST(Settings, TheCommandLineWinsOverTheFile) {

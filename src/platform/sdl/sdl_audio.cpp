@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/backends.h"
+#include "platform/volume.h"
 
 namespace platform {
 
@@ -38,6 +39,7 @@ AudioFill current_fill = nullptr;  // one device at a time
 
 void SDLCALL callback(void*, Uint8* stream, int len) {
     current_fill(reinterpret_cast<int16_t*>(stream), len / 2);
+    apply_device_volume(reinterpret_cast<int16_t*>(stream), len / 2);
 }
 
 // On a machine without a sound card the ALSA library writes its own lines ("ALSA lib ... cannot find card")

@@ -10,15 +10,16 @@ namespace platform {
 void SdlSystem::key_event(const SDL_KeyboardEvent& key) {
     const SDL_Scancode sc = key.keysym.scancode;
     if (sc < 0 || sc >= SDL_NUM_SCANCODES) return;
-    const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
+    const KeyCode pc = set1_key(sc);
     if (key.type == SDL_KEYDOWN) {
-        if (enter && (key.keysym.mod & KMOD_ALT)) {
+        const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+        if (pc.make && is_window_action(pc, alt, Action::fullscreen)) {
             if (!key.repeat) toggle_fullscreen();
             swallowed_[sc] = true;
             return;
         }
         // The screenshot key is the window's, never the game's.
-        if (sc == SDL_SCANCODE_F12) {
+        if (pc.make && is_window_action(pc, alt, Action::screenshot)) {
 #ifdef __EMSCRIPTEN__
             if (!key.repeat) offer_screenshot_download();
 #else
@@ -28,7 +29,8 @@ void SdlSystem::key_event(const SDL_KeyboardEvent& key) {
             return;
         }
         if (swallowed_[sc]) return;  // repeats of Alt+Enter
-        const KeyCode code = set1_key(sc);
+        // The player's keys: the game gets the key byte of the action the key was given to.
+        const KeyCode code = bound_game_key(pc);
         // A held key repeats its make code, as the keyboard's typematic does.
         if (code.make) host_key_down(code.make, code.extended);
     } else {
@@ -36,7 +38,7 @@ void SdlSystem::key_event(const SDL_KeyboardEvent& key) {
             swallowed_[sc] = false;
             return;
         }
-        const KeyCode code = set1_key(sc);
+        const KeyCode code = bound_game_key(pc);
         if (code.make) host_key_up(code.make, code.extended);
     }
 }
@@ -81,6 +83,7 @@ void SdlSystem::pump_events() {
             default: break;
         }
     }
+    pad_keys();
     // Keep the text cursor blinking while the game waits at a text screen.
     if (shown_ == Shown::text && cursor_x_ >= 0 && cursor_y_ >= 0) {
         const bool on = (SDL_GetTicks() / cursor_phase_ms) % 2 == 0;

@@ -52,6 +52,7 @@ public:
     void pump_events() override;
     bool headless() const override { return false; }
     void read_game_port(int stick, GamePortStick& out) override;
+    void read_pad(PadView& out) override;
     void show_error(const std::string& line) override;  // sdl_ending.cpp
 
 private:
@@ -63,6 +64,7 @@ private:
     void key_event(const SDL_KeyboardEvent& key);
     void open_sticks();
     void close_stick(SDL_JoystickID id);
+    void pad_keys();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -98,6 +100,7 @@ private:
         SDL_Joystick* joystick = nullptr;   // always set for an open device (the pad's own one for a pad)
     };
     std::array<Stick, 2> sticks_{};
+    bool pad_pause_down_ = false, pad_quit_down_ = false;  // the pad's pause and quit buttons, as keys
 };
 
 // Starts SDL's video on a display named in the environment; false when there is none.

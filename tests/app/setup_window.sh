@@ -1,0 +1,179 @@
+#!/bin/sh
+# The player's keys and volume, with real key events in a window on a virtual X display:
+# 1. the setup screen, worked with keys, gives fire to Left Ctrl and saves: the hand-written file's comments
+#    and unknown line stay (and quitting without saving keeps the file as it is); then the game fires on Left Ctrl (the demo takes the game's fire key, the trace
+#    shows the shot) and no longer on Space;
+# 2. a hand-written key.fire = Left Ctrl does the same;
+# 3. the demo recorded with fire on Left Ctrl replays exactly with the defaults;
+# 4. volume = 50 halves the peak of the game's sounds on SDL's disk driver against volume = 100.
+# usage: setup_window.sh GAME DATA WORK
+set -u
+game=$1 data=$2 work=$3
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "Xvfb or xdotool is missing (make test installs them)"
+  exit 77
+fi
+rm -rf "$work"
+mkdir -p "$work"
+xpid= gpid=
+
+finish() {
+  [ -n "$gpid" ] && kill -9 "$gpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+}
+trap finish EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- the game's standard error:"
+  cat "$work/err" 2>/dev/null
+  exit 1
+}
+
+rm -f "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xpid=$!
+for _ in $(seq 200); do
+  [ -s "$work/display" ] && break
+  sleep 0.05
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+
+# The game in a window with its settings in $1/zmarlo/zmarlo.conf; the rest are its options.
+start_game() {
+  config=$1
+  shift
+  env XDG_CONFIG_HOME="$config" SDL_AUDIODRIVER="${audio:-dummy}" ${diskfile:+SDL_DISKAUDIOFILE="$diskfile"} \
+    LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/../platform/window_ends.supp" \
+    "$game" --data "$data" "$@" >"$work/out" 2>"$work/err" &
+  gpid=$!
+}
+
+wait_game() {
+  n=0
+  while kill -0 "$gpid" 2>/dev/null; do
+    n=$((n + 1))
+    [ "$n" -gt $(($1 * 20)) ] && fail "the game did not end within $1 s"
+    sleep 0.05
+  done
+  wait "$gpid"
+  rc=$?
+  gpid=
+}
+
+# The game's window, focused; the game may make its window twice while it picks a renderer.
+focus() {
+  wid=
+  for _ in $(seq 400); do
+    wid=$(xdotool search --onlyvisible --name '^Zmarlo$' 2>/dev/null | head -1)
+    [ -n "$wid" ] && break
+    sleep 0.05
+  done
+  [ -n "$wid" ] || fail "no game window"
+  sleep 1
+  xdotool windowfocus --sync "$wid" 2>/dev/null
+}
+
+keys() {
+  for k in "$@"; do
+    xdotool key --clearmodifiers "$k"
+    sleep 0.15
+  done
+}
+
+hold() {
+  xdotool keydown "$1"
+  sleep 0.3
+  xdotool keyup "$1"
+  sleep 0.7
+}
+
+# Play begins (the demo has its first frame); walking right (a shot needs Dude to face a way), Space, then
+# Left Ctrl, then Escape. With fire on Left Ctrl the
+# demo holds exactly one press of the game's fire key (Space sent none), and the trace a shot: one more
+# object on the level in the frame of the press.
+play_and_fire() {
+  for _ in $(seq 600); do
+    grep -q '^0 ' "$work/$1.dem" 2>/dev/null && break
+    sleep 0.05
+  done
+  grep -q '^0 ' "$work/$1.dem" 2>/dev/null || fail "$1: play did not begin"
+  focus
+  sleep 0.5
+  xdotool keydown Right
+  sleep 0.5
+  hold space
+  hold Control_L
+  xdotool keyup Right
+  keys Escape
+  wait_game 20
+  [ "$rc" -eq 0 ] || fail "$1: exit code $rc"
+  presses=$(grep -c ' down space$' "$work/$1.dem")
+  [ "$presses" -eq 1 ] || fail "$1: the game's fire key was pressed $presses times, not once"
+  # Space sent the game nothing; Left Ctrl sent its fire key, and the shot is on the level in that frame.
+  at=$(sed -n 's/^\([0-9][0-9]*\) down space$/\1/p' "$work/$1.dem")
+  before=$(sed -n "s/^frame=$((at - 1)) .* objects=\([0-9]*\)$/\1/p" "$work/$1.trace")
+  after=$(sed -n "s/^frame=$at .* objects=\([0-9]*\)$/\1/p" "$work/$1.trace")
+  [ -n "$before" ] && [ -n "$after" ] && [ "$after" -gt "$before" ] ||
+    fail "$1: no shot in the trace at frame $at (objects $before, then $after)"
+}
+
+# 1. The setup screen over a hand-written file.
+conf=$work/setup/zmarlo/zmarlo.conf
+mkdir -p "$(dirname "$conf")"
+printf '# my notes\nfps = 35   # the pace\ncolour = mauve\nsound = off\n' >"$conf"
+start_game "$work/setup" --setup --skip-intro --seed 7 --record "$work/setup.dem" --trace "$work/setup.trace"
+focus
+# Controls; down to Fire; a new key: Left Ctrl; back; down to "Save and play".
+keys Return Down Down Down Down Down Down Return Control_L Escape Down Down Down Down Return
+play_and_fire setup
+printf '# my notes\nfps = 35   # the pace\ncolour = mauve\nsound = off\nkey.fire = Left Ctrl\n' >"$work/wanted.conf"
+cmp -s "$conf" "$work/wanted.conf" || { diff "$work/wanted.conf" "$conf"; fail "the save did not keep the file's lines"; }
+grep -q "unknown setting 'colour'" "$work/err" || fail "the unknown line was not named"
+
+# ... and "Quit without saving" leaves the file alone, after a change of the volume (Escape at the menu goes
+# to that item).
+start_game "$work/setup" --setup
+focus
+keys Down Down Return Down Left Escape Escape Return
+wait_game 20
+[ "$rc" -eq 0 ] || fail "quit without saving: exit code $rc"
+cmp -s "$conf" "$work/wanted.conf" || fail "quit without saving changed the file"
+
+# 2. The hand-written binding.
+conf=$work/hand/zmarlo/zmarlo.conf
+mkdir -p "$(dirname "$conf")"
+printf 'key.fire = Left Ctrl\nsound = off\n' >"$conf"
+start_game "$work/hand" --skip-intro --seed 7 --record "$work/hand.dem" --trace "$work/hand.trace"
+play_and_fire hand
+[ -s "$work/err" ] && fail "hand-written binding: the game said something"
+
+# 3. The demo, replayed with the defaults (no settings file at all), parts from nothing.
+for d in setup hand; do
+  env XDG_CONFIG_HOME="$work/defaults" SDL_AUDIODRIVER=dummy "$game" --data "$data" --fps 0 --nosound \
+    --playdemo "$work/$d.dem" --trace "$work/$d.replay" >/dev/null 2>"$work/err" || fail "$d: the replay failed"
+  cmp -s "$work/$d.trace" "$work/$d.replay" || fail "$d: the replay's trace is not the recording's"
+done
+
+# 4. The volume: the shipped demo's first 8 seconds (its first shots), played to SDL's disk driver at two volumes.
+peak() {
+  od -An -v -td2 -w2 "$1" | awk 'BEGIN { m = 0 } { v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m }'
+}
+for v in 100 50; do
+  mkdir -p "$work/vol$v/zmarlo"
+  printf 'volume = %s\n' "$v" >"$work/vol$v/zmarlo/zmarlo.conf"
+  audio=disk diskfile=$work/vol$v.raw
+  start_game "$work/vol$v" --playdemo "$(dirname "$0")/../../demos/minute.dem" --frames 280
+  wait_game 60
+  [ "$rc" -eq 0 ] || fail "volume $v: exit code $rc"
+done
+audio= diskfile=
+full=$(peak "$work/vol100.raw") half=$(peak "$work/vol50.raw")
+echo "peak at volume 100: $full, at volume 50: $half"
+[ "$full" -gt 1000 ] || fail "no sound reached the disk driver (peak $full)"
+# Sounds start to the sample on the device's clock, so each run resamples them a little differently: within 1%.
+[ $((2 * half - full)) -le $((full / 100)) ] && [ $((full - 2 * half)) -le $((full / 100)) ] ||
+  fail "volume 50 gives peak $half, not half of $full"
+echo "setup window: ok"
