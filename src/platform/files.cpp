@@ -1,7 +1,5 @@
 // Files as the game's loaders expect them: a byte stream with a size, a position and the DOS error numbers.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -9,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/home.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -83,28 +82,6 @@ int File::seek(int64_t offset) {
 bool File::eof() const { return !handle_ || position() >= size_; }
 
 namespace {
-
-// Opens path for reading when it is a regular file: a FIFO or a device would block or never end.
-std::FILE* open_regular(const std::string& path, std::string* why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (why) *why = std::strerror(errno);
-        return nullptr;
-    }
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (why) *why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
-        ::close(fd);
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* f = ::fdopen(fd, "rb");
-    if (!f) {
-        if (why) *why = std::strerror(errno);
-        ::close(fd);
-    }
-    return f;
-}
 
 bool read_all(const std::string& path, std::string& out, std::size_t most, std::string* why) {
     std::FILE* f = open_regular(path, why);
