@@ -36,6 +36,9 @@ function(zm_windows_targets)
   target_link_libraries(zmarlo PRIVATE zm_app)
   target_compile_definitions(zmarlo PRIVATE ZM_DATA_FROM_PROGRAM="data")
   target_link_options(zmarlo PRIVATE -mwindows -static -s)
+  # The text screens' font beside the program, as in the zip, so the built program draws them too.
+  add_custom_command(TARGET zmarlo POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${ZM_CONSOLE_FONT} $<TARGET_FILE_DIR:zmarlo>/Lat15-VGA16.psf.gz)
 
   # The folder the zip holds, under the zip's own name.
   set(name zmarlo-${PROJECT_VERSION}-windows-x64)
@@ -55,12 +58,6 @@ function(zm_windows_targets)
     list(GET pair 1 to)
     list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${from} ${stage}/${to})
   endforeach()
-  # The files' times in the zip are those of the last commit, so the same tree gives the same zip.
-  execute_process(COMMAND git log -1 --format=%cI WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-                  OUTPUT_VARIABLE stamp OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(NOT stamp)
-    set(stamp 2026-01-01T00:00:00Z)
-  endif()
   add_custom_command(
     OUTPUT ${zip}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} ${zip}
@@ -74,13 +71,13 @@ function(zm_windows_targets)
     ${copies}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ZM_WINDOWS_OUT}
     COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip
-            ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip --mtime=${stamp} ${name}
+            ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip ${name}
     DEPENDS zmarlo ${ZM_NATIVE_BUILD}/data/.built ${CMAKE_SOURCE_DIR}/demos/minute.dem
             ${CMAKE_SOURCE_DIR}/dist/windows/README.txt ${CMAKE_SOURCE_DIR}/dist/copyright
     COMMENT "Packing ${name}.zip")
   add_custom_target(zmarlo_zip ALL DEPENDS ${zip})
-  set(ZM_WINDOWS_ZIP ${zip} PARENT_SCOPE)
-  set(ZM_WINDOWS_ZIP_FOLDER ${name} PARENT_SCOPE)
+  set(ZM_WINDOWS_ZIP ${zip})
+  set(ZM_WINDOWS_ZIP_FOLDER ${name})
 
   include(${CMAKE_SOURCE_DIR}/tests/windows/windows_tests.cmake)
 endfunction()

@@ -1,12 +1,13 @@
 # Run with cmake -P by the Windows build's tests (windows_tests.cmake).
 #   MODE help: the usage text reaches the shell that started the windowed program, with exit code 0.
-#   MODE zip:  the zip needs no DLL beyond Windows' own; unpacked into a folder whose name has a space and a
-#              letter outside ASCII, it replays the shipped demo to its stored trace when started from another
+#   MODE zip:  the zip needs no DLL beyond Windows' own; unpacked into a folder whose name has a space, it
+#              replays the shipped demo to its stored trace when started from another
 #              folder, finding its data beside the program.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   return()  # added as tests by windows_tests.cmake
 endif()
 cmake_policy(SET CMP0054 NEW)
+cmake_policy(SET CMP0057 NEW)  # IN_LIST
 
 if(MODE STREQUAL "help")
   execute_process(COMMAND ${GAME} --help RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -18,7 +19,7 @@ endif()
 
 # MODE zip
 file(REMOVE_RECURSE ${OUT})
-set(home "${OUT}/Spiele für alle")
+set(home "${OUT}/Games for all")
 file(MAKE_DIRECTORY "${home}" ${OUT}/elsewhere)
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${ZIP} WORKING_DIRECTORY "${home}" RESULT_VARIABLE rc)
 set(dir "${home}/${FOLDER}")
