@@ -11,10 +11,15 @@
 # make package  builds a Debian package into build/
 # make measure-cpu  the game's CPU share in paced play, per SDL renderer (a window on a virtual display)
 # make web    builds the game for the browser into build-web/ (installs emscripten; fetches Debian's sources
-#             of SDL 2 and zlib once into build-wasm/ through a private apt configuration)
+#             of SDL 2, zlib and speexdsp once into build-sources/ through a private apt configuration)
 # make test-web  the browser build's tests: node replays and headless Chromium (part of make test)
 # make web-bench  the frame benchmark built for WebAssembly under node, as a ratio to the native one
 # make web-measure  the page's download size, start time and CPU share in paced play, beside the native game
+# make windows  builds build-windows/zmarlo-VERSION-windows-x64.zip with MinGW-w64 (installs it; the same
+#             sources of SDL 2, zlib and speexdsp as make web, SDL built for Windows once into build-windows/sdl2)
+# make test-windows  the Windows build's tests under Wine (part of make test)
+# make windows-measure  the zip's size, --timedemo under Wine beside the native game, and the CPU share of
+#             paced play in a window under Wine beside the native game's
 
 PACKAGES := build-essential cmake pkg-config clang libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libspeexdsp-dev imagemagick ffmpeg sox console-setup-linux libclang-rt-14-dev \
@@ -28,15 +33,21 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
+SOURCES ?= build-sources
 WEB_BUILD ?= build-wasm
 WEB_OUT ?= build-web
 WEB_PACKAGES := emscripten
 WEB_TEST_PACKAGES := chromium chromium-driver python3-selenium python3-pil
+WINDOWS_BUILD ?= build-windows
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix
+WINDOWS_TEST_PACKAGES := wine64
+MINGW_TOOLCHAIN := $(abspath cmake/mingw-w64.cmake)
 # emcc finds acorn there; its sanity check, done at every call otherwise, is skipped.
 EMSDK_ENV := NODE_PATH=/usr/share/nodejs EMCC_SKIP_SANITY_CHECK=1
 
 .PHONY: all deps test-deps install-packages configure build run test test-plain test-asan test-fuzz fuzz fuzz-build bench soak measure-cpu \
-        install package clean web web-deps web-test-deps test-web web-bench web-measure
+        install package clean web web-deps web-test-deps test-web web-bench web-measure \
+        windows windows-deps windows-test-deps test-windows windows-measure
 
 all: build
 
@@ -62,7 +73,7 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	cd $(BUILD)/data && ../zmarlo
 
-test: test-plain test-asan test-fuzz test-web
+test: test-plain test-asan test-fuzz test-web test-windows
 
 test-plain: build test-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -112,9 +123,9 @@ web-test-deps: web-deps
 	@$(MAKE) --no-print-directory install-packages WANTED="$(WEB_TEST_PACKAGES)"
 
 $(WEB_BUILD)/CMakeCache.txt: | web-deps
-	sh web/fetch-sources.sh $(WEB_BUILD)/sources libsdl2 zlib speexdsp
+	sh web/fetch-sources.sh $(SOURCES) libsdl2 zlib speexdsp
 	$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	  -DZM_WEB_SOURCES=$(abspath $(WEB_BUILD))/sources -DZM_NATIVE_BUILD=$(abspath $(BUILD)) \
+	  -DZM_WEB_SOURCES=$(abspath $(SOURCES)) -DZM_NATIVE_BUILD=$(abspath $(BUILD)) \
 	  -DZM_WEB_OUT=$(abspath $(WEB_OUT))
 
 web: build web-deps $(WEB_BUILD)/CMakeCache.txt
@@ -122,7 +133,7 @@ web: build web-deps $(WEB_BUILD)/CMakeCache.txt
 
 # The frame benchmark built for WebAssembly under node against the native one, in the same run.
 web-bench: build web
-	sh web/fetch-sources.sh $(WEB_BUILD)/sources benchmark
+	sh web/fetch-sources.sh $(SOURCES) benchmark
 	$(EMSDK_ENV) cmake $(WEB_BUILD) >/dev/null
 	$(EMSDK_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target zmarlo_bench_node
 	python3 web/bench_ratio.py $(BUILD)/zmarlo_bench $(WEB_BUILD)/zmarlo_bench_node.js
@@ -135,5 +146,35 @@ web-measure: build web web-test-deps
 test-web: web web-test-deps
 	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+windows-deps: deps
+	@$(MAKE) --no-print-directory install-packages WANTED="$(WINDOWS_PACKAGES)"
+
+windows-test-deps: windows-deps test-deps
+	@$(MAKE) --no-print-directory install-packages WANTED="$(WINDOWS_TEST_PACKAGES)"
+
+# SDL 2 for Windows, from the same Debian source as the browser's, with its own CMake: a static library.
+$(WINDOWS_BUILD)/sdl2/lib/libSDL2.a: | windows-deps
+	sh web/fetch-sources.sh $(SOURCES) libsdl2 zlib speexdsp
+	cmake -S $(SOURCES)/libsdl2/src -B $(WINDOWS_BUILD)/sdl2-build -DCMAKE_TOOLCHAIN_FILE=$(MINGW_TOOLCHAIN) \
+	  -DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_VULKAN=OFF \
+	  -DCMAKE_INSTALL_PREFIX=$(abspath $(WINDOWS_BUILD))/sdl2
+	cmake --build $(WINDOWS_BUILD)/sdl2-build -j $(JOBS)
+	cmake --install $(WINDOWS_BUILD)/sdl2-build >/dev/null
+
+$(WINDOWS_BUILD)/game/CMakeCache.txt: | $(WINDOWS_BUILD)/sdl2/lib/libSDL2.a
+	cmake -S . -B $(WINDOWS_BUILD)/game -DCMAKE_TOOLCHAIN_FILE=$(MINGW_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
+	  -DZM_SOURCES=$(abspath $(SOURCES)) -DSDL2_DIR=$(abspath $(WINDOWS_BUILD))/sdl2/lib/cmake/SDL2 \
+	  -DZM_NATIVE_BUILD=$(abspath $(BUILD)) -DZM_WINDOWS_OUT=$(abspath $(WINDOWS_BUILD))
+
+windows: build windows-deps $(WINDOWS_BUILD)/game/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD)/game -j $(JOBS)
+
+test-windows: windows windows-test-deps
+	cd $(WINDOWS_BUILD)/game && ctest --output-on-failure -j $(JOBS)
+
+# The zip's size, the time demo under Wine beside the native one, and paced play's CPU share in a window.
+windows-measure: windows windows-test-deps
+	sh tools/measure-windows.sh $(BUILD) $(WINDOWS_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WEB_OUT)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WEB_OUT) $(WINDOWS_BUILD) $(SOURCES)

@@ -18,31 +18,8 @@ set(ZM_CONSOLE_FONT_COPYRIGHT /usr/share/doc/console-setup-linux/copyright)
 enable_language(C)
 enable_testing()
 
-# zlib: the library's own C files.
-file(GLOB zlib_srcs ${ZM_WEB_SOURCES}/zlib/src/*.c)
-if(NOT zlib_srcs)
-  message(FATAL_ERROR "no zlib sources in ${ZM_WEB_SOURCES}/zlib/src")
-endif()
-add_library(zm_zlib STATIC ${zlib_srcs})
-target_include_directories(zm_zlib SYSTEM PUBLIC ${ZM_WEB_SOURCES}/zlib/src)
-target_compile_definitions(zm_zlib PRIVATE HAVE_UNISTD_H HAVE_STDARG_H)
-target_compile_options(zm_zlib PRIVATE -w)
-add_library(ZLIB::ZLIB ALIAS zm_zlib)
-
-# speexdsp: its resampler's one C file, with the type header its configure would write.
-set(speex ${ZM_WEB_SOURCES}/speexdsp/src)
-if(NOT EXISTS ${speex}/libspeexdsp/resample.c)
-  message(FATAL_ERROR "no speexdsp sources in ${speex}")
-endif()
-file(WRITE ${CMAKE_BINARY_DIR}/speexdsp/speexdsp_config_types.h
-  "#ifndef __SPEEX_TYPES_H__\n#define __SPEEX_TYPES_H__\n#include <stdint.h>\n"
-  "typedef int16_t spx_int16_t;\ntypedef uint16_t spx_uint16_t;\n"
-  "typedef int32_t spx_int32_t;\ntypedef uint32_t spx_uint32_t;\n#endif\n")
-add_library(zm_speexdsp STATIC ${speex}/libspeexdsp/resample.c)
-target_include_directories(zm_speexdsp SYSTEM PUBLIC ${speex}/include ${CMAKE_BINARY_DIR}/speexdsp)
-target_compile_definitions(zm_speexdsp PRIVATE FLOATING_POINT EXPORT=)
-target_compile_options(zm_speexdsp PRIVATE -w)
-add_library(PkgConfig::SPEEXDSP ALIAS zm_speexdsp)
+include(${CMAKE_SOURCE_DIR}/cmake/source-libraries.cmake)
+zm_source_libraries(${ZM_WEB_SOURCES})
 
 # SDL 2 with its browser backends (canvas, keyboard, Gamepad API, Web Audio), compiled as SDL's own
 # configuration for emscripten (SDL_config_emscripten.h) lays it out: the core, and for each subsystem its

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/home.h"
 #include "platform/platform.h"
 
 namespace app {
@@ -275,10 +276,6 @@ std::string echoed(std::string_view text, std::size_t most) {
     return out + "'";
 }
 
-std::string program_dir() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.parent_path().string();
-}
+std::string program_dir() { return platform::program_dir(); }
 
 }  // namespace app

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/home.h"
+
 namespace app {
 
 namespace {
@@ -225,14 +227,9 @@ bool save_settings(const std::string& path, const options& opts, std::string& er
 
 std::string settings_path() {
     namespace fs = std::filesystem;
-    // Relative paths in XDG variables are to be ignored, as an unset one.
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    fs::path base;
-    if (config && config[0] == '/') base = config;
-    else if (home && home[0] == '/') base = fs::path(home) / ".config";
-    else return {};
-    return (base / "zmarlo" / "zmarlo.conf").string();
+    const std::string base = platform::settings_home();
+    if (base.empty()) return {};
+    return (fs::path(base) / "zmarlo" / "zmarlo.conf").string();
 }
 
 void parse_settings(const std::string& text, const std::string& name, options& opts,

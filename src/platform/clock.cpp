@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/backends.h"
+#include "platform/home.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -57,8 +58,7 @@ uint32_t bios_ticks() {
     // Ticks since local midnight, to the millisecond (a count by whole seconds would jump 18 at a time).
     const auto wall = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(wall);
-    std::tm local{};
-    localtime_r(&t, &local);
+    const std::tm local = local_time(t);
     const auto ms_in_second =
         std::chrono::duration_cast<std::chrono::milliseconds>(wall.time_since_epoch()).count() % 1000;
     const uint64_t ms = static_cast<uint64_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 1000 +

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/home.h"
 #include "platform/platform.h"
 #include "platform/png.h"
 
@@ -49,28 +50,21 @@ bool save_screenshot(const std::string& path) {
 std::string take_screenshot() {
     namespace fs = std::filesystem;
     if (video_mode() != mode_13h) return {};  // the text screens are not pictures
-    // Relative paths in XDG variables are to be ignored, as an unset one.
-    fs::path folder;
-    const char* pictures = std::getenv("XDG_PICTURES_DIR");
-    const char* home = std::getenv("HOME");
-    if (pictures && pictures[0] == '/') {
-        folder = pictures;
-    } else if (home && home[0] == '/') {
-        folder = fs::path(home) / "Pictures";
-    } else {
-        std::fprintf(stderr, "zmarlo: no folder for screenshots (neither XDG_PICTURES_DIR nor HOME is set)\n");
+    std::string why;
+    const std::string pictures = pictures_home(why);
+    if (pictures.empty()) {
+        std::fprintf(stderr, "zmarlo: no folder for screenshots (%s)\n", why.c_str());
         return {};
     }
-    folder /= "zmarlo";
+    const fs::path folder = fs::path(pictures) / "zmarlo";
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
-        std::fprintf(stderr, "zmarlo: cannot make %s: %s\n", folder.c_str(), ec.message().c_str());
+        std::fprintf(stderr, "zmarlo: cannot make %s: %s\n", folder.string().c_str(), ec.message().c_str());
         return {};
     }
     const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
+    const std::tm local = local_time(t);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "zmarlo-%Y%m%d-%H%M%S", &local);
     // Several in one second get -2, -3, ...
@@ -78,10 +72,10 @@ std::string take_screenshot() {
     for (int n = 2; fs::exists(file, ec) && n < 1000; ++n)
         file = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
     if (fs::exists(file, ec) || !save_screenshot(file.string())) {
-        std::fprintf(stderr, "zmarlo: cannot write %s\n", file.c_str());
+        std::fprintf(stderr, "zmarlo: cannot write %s\n", file.string().c_str());
         return {};
     }
-    std::printf("Screenshot saved to %s\n", file.c_str());
+    std::printf("Screenshot saved to %s\n", file.string().c_str());
     std::fflush(stdout);
     return file.string();
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/home.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -20,21 +21,10 @@ int failed_exit_code = 0;  // a run that would end with 0 ends with this instead
 // none. A closed pipe or terminal ends the game as Ctrl-C does, so the trace and the demo are written whole.
 volatile std::sig_atomic_t signal_received = 0;
 
-void on_end_signal(int sig) {
-    if (signal_received == 0) signal_received = sig;
-}
-
 }  // namespace
 
-void detail::catch_end_signals() {
-    struct sigaction sa {};
-    sa.sa_handler = on_end_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
-    sigaction(SIGPIPE, &sa, nullptr);
+void detail::note_end_signal(int sig) {
+    if (signal_received == 0) signal_received = sig;
 }
 
 void detail::reset_ending() { quit_requested = false; }
@@ -90,9 +80,7 @@ void detail::stop(int code, const std::string& line) {
     }
     if (box) {
         // The chain has run: while the box waits, Ctrl-C or kill end the process at once.
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGHUP, SIG_DFL);
+        detail::release_end_signals();
         backend->show_error(line);
     }
     shutdown();

@@ -1,8 +1,5 @@
 // Files as the game's loaders expect them: a byte stream with a size, a position and the DOS error numbers.
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/home.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -86,28 +84,6 @@ bool File::eof() const { return !handle_ || position() >= size_; }
 
 namespace {
 
-// Opens path for reading when it is a regular file: a FIFO or a device would block or never end.
-std::FILE* open_regular(const std::string& path, std::string* why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (why) *why = std::strerror(errno);
-        return nullptr;
-    }
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (why) *why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
-        ::close(fd);
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* f = ::fdopen(fd, "rb");
-    if (!f) {
-        if (why) *why = std::strerror(errno);
-        ::close(fd);
-    }
-    return f;
-}
-
 bool read_all(const std::string& path, std::string& out, std::size_t most, std::string* why) {
     std::FILE* f = open_regular(path, why);
     if (!f) return false;
@@ -143,32 +119,6 @@ bool read_all(const std::string& path, std::string& out, std::size_t most, std::
     return ok;
 }
 
-// What a pipe, a socket or standard input gives until its writer closes it, up to `most` bytes. A signal that
-// reaches a handler ends the wait (poll is never restarted), so Ctrl-C or kill cannot leave it hanging.
-bool read_stream(int fd, std::string& out, std::size_t most, std::string& why) {
-    out.clear();
-    char buffer[65536];
-    for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, -1) < 0) {
-            why = errno == EINTR ? "interrupted by a signal" : std::strerror(errno);
-            return false;
-        }
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) return true;
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK) continue;
-            why = errno == EINTR ? "interrupted by a signal" : std::strerror(errno);
-            return false;
-        }
-        if (out.size() + static_cast<std::size_t>(n) > most) {
-            why = "it is larger than " + std::to_string(most) + " bytes";
-            return false;
-        }
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
 }  // namespace
 
 bool read_whole_file(const std::string& path, std::string& out) {
@@ -180,32 +130,9 @@ bool read_text_file(const std::string& path, std::string& out, std::size_t most,
 }
 
 bool read_text_stream(const std::string& path, std::string& out, std::size_t most, std::string& why) {
-    if (path == "-") {
-        // A file given with '<' is as large as it says: over the cap, nothing of it is read.
-        struct stat st{};
-        if (::fstat(0, &st) == 0 && S_ISREG(st.st_mode) &&
-            static_cast<uint64_t>(st.st_size) > most + static_cast<uint64_t>(std::max<off_t>(::lseek(0, 0, SEEK_CUR), 0))) {
-            why = "it is larger than " + std::to_string(most) + " bytes";
-            return false;
-        }
-        return read_stream(0, out, most, why);
-    }
-    // Not blocking on the open: a FIFO without a writer yet is waited for in poll, where a signal ends it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
-        ::close(fd);
-        if (S_ISREG(st.st_mode)) return read_all(path, out, most, &why);
-        why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is neither a regular file nor a pipe";
-        return false;
-    }
-    const bool ok = read_stream(fd, out, most, why);
-    ::close(fd);
-    return ok;
+    bool regular = false;
+    if (read_pipe(path, out, most, why, regular)) return true;
+    return regular && read_all(path, out, most, &why);
 }
 
 bool file_crc32(const std::string& path, uint32_t& crc) {

@@ -1,16 +1,19 @@
-# Run with cmake -P: the game built for node and the native game, given the same runs, write the same
-# traces, screenshots and console text. One run plays the level from a script with shots, pauses and both
-# detail levels; the other goes through the whole start (text screens, a gamepad's calibration, the title and
-# the animation with its voice) before it plays.
+# Run with cmake -P: the game built for node (or for Windows, run under Wine: SIDE=windows) and the native
+# game, given the same runs, write the same traces, screenshots and console text. One run plays the level from
+# a script with shots, pauses and both detail levels; the other goes through the whole start (text screens, a
+# gamepad's calibration, the title and the animation with its voice) before it plays.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   return()  # added as a test by web_tests.cmake
+endif()
+if(NOT SIDE)
+  set(SIDE node)
 endif()
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 
 function(run_both name)
-  foreach(side node native)
-    if(side STREQUAL "node")
+  foreach(side ${SIDE} native)
+    if(side STREQUAL "${SIDE}")
       set(game ${NODE_GAME})
     else()
       set(game ${NATIVE_GAME})
@@ -25,11 +28,11 @@ function(run_both name)
   endforeach()
   file(GLOB made RELATIVE ${OUT} ${OUT}/${name}_native*)
   foreach(native_file ${made})
-    string(REPLACE "${name}_native" "${name}_node" node_file "${native_file}")
-    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${native_file} ${OUT}/${node_file}
+    string(REPLACE "${name}_native" "${name}_${SIDE}" other_file "${native_file}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${native_file} ${OUT}/${other_file}
                     RESULT_VARIABLE differ)
     if(differ)
-      message(FATAL_ERROR "${name}: ${native_file} and ${node_file} differ")
+      message(FATAL_ERROR "${name}: ${native_file} and ${other_file} differ")
     endif()
   endforeach()
 endfunction()

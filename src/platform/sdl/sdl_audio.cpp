@@ -1,6 +1,8 @@
 // The host's audio device for the voice driver: mono 16-bit, a short buffer so a sound starts promptly.
 #include <SDL.h>
+#if defined(SDL_AUDIO_DRIVER_ALSA)
 #include <dlfcn.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -48,7 +50,7 @@ void SDLCALL callback(void*, Uint8* stream, int len) {
 [[maybe_unused]] void say_nothing(const char*, int, const char*, int, const char*, ...) {}
 
 void quiet_audio_library() {
-#if !defined(__EMSCRIPTEN__)  // the browser has no ALSA
+#if defined(SDL_AUDIO_DRIVER_ALSA)  // neither the browser nor Windows has ALSA
     const char* keep = std::getenv("ZMARLO_AUDIO_MESSAGES");
     const bool asked = keep && *keep && std::strcmp(keep, "0") != 0;
     void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);

@@ -4,7 +4,9 @@
 // the window. Xlib's own answer to either is to print and call exit(), past the exit chain. Instead, the game
 // ends through its chain with one line; nothing touches the display once it is gone.
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
 #include <dlfcn.h>
+#endif
 
 #include <cstdio>
 #include <utility>

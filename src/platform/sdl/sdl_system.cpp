@@ -1,6 +1,7 @@
 // The SDL backend's start and end: SDL's video, the window and its renderer, and the sticks let go.
 #include <cstdio>
 
+#include "platform/home.h"
 #include "platform/sdl/sdl_system.h"
 
 namespace platform {
@@ -16,6 +17,13 @@ bool start_video() {
 #endif
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
     if (requested && *requested) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // A desktop with a driver of its own (Windows), not one reached through a display in the environment.
+    bool through_display = false;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        through_display = through_display || SDL_strcmp(name, "x11") == 0 || SDL_strcmp(name, "wayland") == 0;
+    }
+    if (!through_display) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     for (const char* driver : {"x11", "wayland"}) {
         const char* display = SDL_getenv(driver[0] == 'x' ? "DISPLAY" : "WAYLAND_DISPLAY");
         if (!display || !*display) continue;
@@ -104,7 +112,7 @@ bool SdlSystem::open(const WindowSettings& settings) {
     SDL_StopTextInput();  // the game reads key positions, not typed text
     watch_display(window_);
 
-    load_console_font(console_font_path, font_);  // without the font, text shows as boxes
+    load_console_font(console_font_file(), font_);  // without the font, text shows as boxes
     for (int i = 0; i < 16; ++i)
         text_argb_[i] = rgb6_to_argb(text_colours[i][0], text_colours[i][1], text_colours[i][2]);
 

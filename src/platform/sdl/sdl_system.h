@@ -16,7 +16,6 @@ namespace platform {
 
 constexpr const char* window_title = "Zmarlo";
 constexpr int default_window_w = 1280, default_window_h = 960;
-constexpr const char* console_font_path = "/usr/share/consolefonts/Lat15-VGA16.psf.gz";
 
 constexpr int text_cols = 80, text_rows = 25;
 constexpr int text_w = text_cols * glyph_width, text_h = text_rows * glyph_height;  // 640 x 400

@@ -1,0 +1,32 @@
+// What differs between the homes the game runs in: Linux (and the browser, which the build gives the same
+// calls) in posix/, Windows in windows/. The build compiles one of the two.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+namespace platform {
+
+// The folder holding the running program; empty when it cannot be told.
+std::string program_dir();
+// The folder the player's settings go under (a folder zmarlo/ inside it); empty when there is none.
+std::string settings_home();
+// The folder the screenshots go under (a folder zmarlo/ inside it); empty, with the reason, when there is none.
+std::string pictures_home(std::string& why);
+// The console font the text screens are drawn with.
+std::string console_font_file();
+// Opens path for reading when it is a regular file: a FIFO or a device would block or never end.
+std::FILE* open_regular(const std::string& path, std::string* why);
+std::tm local_time(std::time_t t);
+// Reads a pipe, a socket or standard input ("-") to its end, at most `most` bytes; a signal ends the wait.
+// False with the reason when it cannot, and `regular` set when path names a regular file (read it as one).
+bool read_pipe(const std::string& path, std::string& out, std::size_t most, std::string& why, bool& regular);
+
+namespace detail {
+// Also here: catch_end_signals (ending.h), which hands Ctrl-C and the ends the host asks for to
+// note_end_signal. After the chain has run, they end the process at once:
+void release_end_signals();
+}  // namespace detail
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+# Run with cmake -P by the Windows build's tests (windows_tests.cmake).
+#   MODE help: the usage text reaches the shell that started the windowed program, with exit code 0.
+#   MODE zip:  the zip needs no DLL beyond Windows' own; unpacked into a folder whose name has a space, it
+#              replays the shipped demo to its stored trace when started from another
+#              folder, finding its data beside the program.
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  return()  # added as tests by windows_tests.cmake
+endif()
+cmake_policy(SET CMP0054 NEW)
+cmake_policy(SET CMP0057 NEW)  # IN_LIST
+
+if(MODE STREQUAL "help")
+  execute_process(COMMAND ${GAME} --help RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "^usage: zmarlo .*exit status: 0 when")
+    message(FATAL_ERROR "zmarlo.exe --help: exit ${rc}, stdout:\n${out}\nstderr:\n${err}")
+  endif()
+  return()
+endif()
+
+# MODE zip
+file(REMOVE_RECURSE ${OUT})
+set(home "${OUT}/Games for all")
+file(MAKE_DIRECTORY "${home}" ${OUT}/elsewhere)
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${ZIP} WORKING_DIRECTORY "${home}" RESULT_VARIABLE rc)
+set(dir "${home}/${FOLDER}")
+if(NOT rc EQUAL 0 OR NOT EXISTS "${dir}/zmarlo.exe")
+  message(FATAL_ERROR "${ZIP} did not unpack into ${dir}")
+endif()
+foreach(f data/zmarlo.gmp demos/minute.dem Lat15-VGA16.psf.gz console-font-copyright.txt README.txt)
+  if(NOT EXISTS "${dir}/${f}")
+    message(FATAL_ERROR "the zip lacks ${f}")
+  endif()
+endforeach()
+
+# Every DLL the program loads is one that Windows itself has.
+set(windows_dlls kernel32 user32 gdi32 winmm imm32 ole32 oleaut32 version advapi32 setupapi shell32 msvcrt
+                 shlwapi cfgmgr32 hid dinput8 comdlg32 uuid)
+execute_process(COMMAND ${OBJDUMP} -p "${dir}/zmarlo.exe" OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+string(REGEX MATCHALL "DLL Name: [^\n]+" dlls "${dump}")
+if(NOT rc EQUAL 0 OR NOT dlls)
+  message(FATAL_ERROR "cannot read the DLLs zmarlo.exe imports")
+endif()
+foreach(line ${dlls})
+  string(REGEX REPLACE "DLL Name: ([^.]+)\\.dll" "\\1" dll "${line}")
+  string(TOLOWER "${dll}" dll)
+  if(NOT dll IN_LIST windows_dlls)
+    message(FATAL_ERROR "zmarlo.exe needs ${dll}.dll, which Windows does not have")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${WINE} "${dir}/zmarlo.exe" --headless --fps 0 --playdemo "${dir}/demos/minute.dem"
+                        --trace trace.txt
+                WORKING_DIRECTORY ${OUT}/elsewhere RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the unpacked game: exit ${rc}\n${out}${err}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SOURCE}/tests/scripts/minute.trace
+                        ${OUT}/elsewhere/trace.txt RESULT_VARIABLE differ)
+if(differ)
+  message(FATAL_ERROR "the unpacked game replays the shipped demo another way than its stored trace")
+endif()

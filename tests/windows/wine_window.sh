@@ -1,0 +1,76 @@
+#!/bin/sh
+# The Windows build in a real window under Wine on a virtual X display: the first text screen shows as the
+# native game's window shows it (the same picture of the window, the same text on standard output), and the
+# settings file is written under %APPDATA%\zmarlo. Skipped when Xvfb, xdotool or ImageMagick is missing.
+# usage: wine_window.sh WINE_GAME NATIVE_GAME DATA WINEPREFIX WORK
+set -u
+wine_game=$1 native_game=$2 data=$3 prefix=$4 work=$5
+for tool in Xvfb xdotool import compare; do
+  command -v $tool >/dev/null || { echo "$tool is missing (make test installs it)"; exit 77; }
+done
+rm -rf "$work"
+mkdir -p "$work"
+xpid= gpid=
+
+finish() {
+  [ -n "$gpid" ] && kill -9 "$gpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+}
+trap finish EXIT
+
+fail() {
+  echo "FAIL: $*"
+  for f in "$work"/*.err; do echo "--- $f:"; cat "$f"; done
+  exit 1
+}
+
+rm -f "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xpid=$!
+for _ in $(seq 200); do
+  [ -s "$work/display" ] && break
+  sleep 0.05
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+
+# One side: the game in a 640 x 480 window on SDL's own software renderer (the same drawing on both sides),
+# until its first text screen is on standard output and in the window; then the window's picture.
+shoot() {
+  side=$1
+  shift
+  env XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
+    "$@" --nosound --window 640x480 --data "$data" >"$work/$side.out" 2>"$work/$side.err" &
+  gpid=$!
+  for _ in $(seq 1200); do
+    [ -s "$work/$side.out" ] && break
+    kill -0 "$gpid" 2>/dev/null || fail "$side: the game ended"
+    sleep 0.05
+  done
+  [ -s "$work/$side.out" ] || fail "$side: no text screen within 60 s"
+  sleep 2
+  wid=$(xdotool search --onlyvisible --name '^Zmarlo$' | head -1)
+  [ -n "$wid" ] || fail "$side: no game window"
+  import -window "$wid" "$work/$side.png" || fail "$side: no picture of the window"
+  kill "$gpid" 2>/dev/null
+  wait "$gpid" 2>/dev/null
+  gpid=
+}
+
+shoot native "$native_game"
+rm -rf "$prefix"/drive_c/users/*/AppData/Roaming/zmarlo
+shoot windows "$wine_game"
+
+cmp -s "$work/native.out" "$work/windows.out" || fail "the text screen's text differs from the native game's"
+size_native=$(identify -format '%wx%h' "$work/native.png")
+size_windows=$(identify -format '%wx%h' "$work/windows.png")
+[ "$size_native" = "$size_windows" ] || fail "the window is $size_windows, the native one $size_native"
+differ=$(compare -metric AE "$work/native.png" "$work/windows.png" "$work/difference.png" 2>&1)
+[ "$differ" = 0 ] || fail "$differ pixels of the window differ from the native window's (difference.png)"
+# The text is there: the picture is not one colour.
+colours=$(identify -format '%k' "$work/windows.png")
+[ "$colours" -gt 1 ] || fail "the window shows no text"
+ls "$prefix"/drive_c/users/*/AppData/Roaming/zmarlo/zmarlo.conf >/dev/null 2>&1 ||
+  fail "no settings file under %APPDATA%\\zmarlo"
+echo "the first text screen is the same in both windows ($size_windows)"

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The Windows build's figures, in one run: the zip's size; --timedemo of the shipped demo under Wine beside
+# the native game (headless, best of three each, taken in turns); and the share of one core that 20 s of paced
+# play in a 1280 x 960 window on a virtual display take under Wine beside the native game, with SDL's own
+# choice of renderer and with its software one. Under Wine the game's process is counted, and beside it the
+# game with the Wine server, which does part of its work.
+# usage: tools/measure-windows.sh NATIVE_BUILD WINDOWS_BUILD [SECONDS]
+set -u
+native=$1 win=$2 seconds=${3:-20} warmup=5
+wine_game=$win/game/zmarlo-wine
+demo=demos/minute.dem
+
+zip=$(ls "$win"/zmarlo-*-windows-x64.zip | head -1)
+printf 'zip: %s, %d bytes (%.2f MB)\n' "$(basename "$zip")" "$(stat -c %s "$zip")" \
+  "$(echo "$(stat -c %s "$zip") / 1000000" | bc -l)"
+
+echo "--timedemo $demo, headless (best of 3, taken in turns):"
+best() { sort -t, -k3 -n | tail -1; }
+: >/tmp/zm-td-native; : >/tmp/zm-td-wine
+"$wine_game" --help >/dev/null 2>&1  # Wine's prefix and server up before the first timing
+for _ in 1 2 3; do
+  "$native/zmarlo" --headless --data "$native/data" --timedemo "$demo" | sed 's/ frames a second//' >>/tmp/zm-td-native
+  "$wine_game" --headless --data "$native/data" --timedemo "$demo" | sed 's/ frames a second//' >>/tmp/zm-td-wine
+done
+n=$(awk -F', ' '{print $3}' /tmp/zm-td-native | sort -n | tail -1)
+w=$(awk -F', ' '{print $3}' /tmp/zm-td-wine | sort -n | tail -1)
+printf '  native %s frames a second, Windows build under Wine %s (%.2f of native)\n' "$n" "$w" "$(echo "$w / $n" | bc -l)"
+
+command -v Xvfb >/dev/null || { echo "needs Xvfb for the CPU share" >&2; exit 1; }
+disp=
+for n in $(seq 150 199); do [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }; done
+Xvfb "$disp" -screen 0 1280x960x24 -nolisten tcp >/dev/null 2>&1 &
+xpid=$!
+gpid=
+trap '[ -n "$gpid" ] && kill "$gpid" 2>/dev/null; kill "$xpid" 2>/dev/null' EXIT
+sleep 1
+tck=$(getconf CLK_TCK)
+ticks() { local t=0; for p in "$@"; do [ -r "/proc/$p/stat" ] && t=$((t + $(awk '{print $14 + $15}' "/proc/$p/stat"))); done; echo $t; }
+share() { echo "100 * ($2 - $1) / $tck / $3" | bc -l; }
+
+echo "CPU share of one core, $seconds s of paced play at 35 fps in a 1280x960 window:"
+for r in default software; do
+  for side in native windows; do
+    game=$native/zmarlo
+    [ $side = windows ] && game=$wine_game
+    if [ $r = default ]; then set -- env -u SDL_RENDER_DRIVER; else set -- env SDL_RENDER_DRIVER=$r; fi
+    "$@" DISPLAY="$disp" SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=/tmp/zm-measure-config \
+      "$game" --skip-intro --nosound --fps 35 --window 1280x960 --data "$native/data" >/dev/null 2>&1 &
+    gpid=$!
+    sleep "$warmup"
+    server=$(pgrep -x wineserver | head -1)
+    others=$gpid
+    [ $side = windows ] && others="$gpid $server"
+    t0=$(ticks $gpid) a0=$(ticks $others) s0=$(date +%s.%N)
+    sleep "$seconds"
+    t1=$(ticks $gpid) a1=$(ticks $others) s1=$(date +%s.%N)
+    kill "$gpid" 2>/dev/null
+    wait "$gpid" 2>/dev/null
+    gpid=
+    el=$(echo "$s1 - $s0" | bc -l)
+    if [ $side = windows ]; then
+      printf '  %-8s %-8s %5.1f%% (with the Wine server %5.1f%%)\n' "$r" "$side" "$(share "$t0" "$t1" "$el")" \
+        "$(share "$a0" "$a1" "$el")"
+    else
+      printf '  %-8s %-8s %5.1f%%\n' "$r" "$side" "$(share "$t0" "$t1" "$el")"
+    fi
+  done
+done
