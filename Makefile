@@ -14,7 +14,8 @@
 #             of SDL 2 and zlib once into build-wasm/ through a private apt configuration)
 # make test-web  the browser build's tests: node replays and headless Chromium (part of make test)
 # make web-bench  the frame benchmark built for WebAssembly under node, as a ratio to the native one
-# make web-measure  the page's download size, start time and CPU share in paced play, beside the native game
+# make web-measure  the page's download size, start time, frame pacing and CPU share in paced play, with WebGL
+#             and without, beside the native game
 
 PACKAGES := build-essential cmake pkg-config clang libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libspeexdsp-dev imagemagick ffmpeg sox console-setup-linux libclang-rt-14-dev \
