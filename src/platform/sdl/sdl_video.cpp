@@ -5,8 +5,9 @@
 // to at least its place in the window, then smoothly scaled down to it. A graphics card does that in two
 // draws from a small texture. Without one, OpenGL drawn by the CPU costs several times what SDL's software
 // renderer does, so the software renderer is taken and the picture is scaled on the CPU
-// (platform/scaler.h) into a texture of its size in the window, which is only copied. Either way a picture
-// that has not changed is not sent again, and of one that has, only the changed rows are.
+// (platform/scaler.h) into a texture of its size in the window, which is only copied; a browser that would
+// draw WebGL on the CPU gets no renderer, and the scaled picture goes into its page's canvas. Either way a
+// picture that has not changed is not sent again, and of one that has, only the changed rows are.
 #include <algorithm>
 #include <cstdio>
 
