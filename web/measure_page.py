@@ -35,7 +35,12 @@ def browser(profile, size, webgl):
         flags.append('--disable-webgl')
     for flag in flags:
         options.add_argument(flag)
-    return webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+    # The page's own size, whatever the headless window keeps for itself.
+    w, h = (int(v) for v in size.split('x'))
+    driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                           {'width': w, 'height': h, 'deviceScaleFactor': 1, 'mobile': False})
+    return driver
 
 
 def frame_times(driver, since_count):
@@ -83,8 +88,9 @@ def main():
         first = load(driver, url)
         again = load(driver, url)
         print(f'  page load to the first text screen: {first:.0f} ms, again from the cache {again:.0f} ms')
-        print(f'  canvas {driver.execute_script("return Module.canvas.width + \' x \' + Module.canvas.height")}'
-              f', drawn by {driver.execute_script("return Module.zmCanvas ? \'the page (2D canvas)\' : \'SDL\'")}')
+        canvas = driver.execute_script('return Module.canvas.width + " x " + Module.canvas.height')
+        drawer = driver.execute_script('return Module.zmCanvas ? "the page (2D canvas)" : "SDL"')
+        print(f'  canvas {canvas}, drawn by {drawer}')
 
         reference = Image.open(args.play_reference).convert('RGB')
         out = tempfile.mkdtemp(prefix='zmarlo-measure-')
