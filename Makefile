@@ -14,7 +14,8 @@
 #             of SDL 2, zlib and speexdsp once into build-sources/ through a private apt configuration)
 # make test-web  the browser build's tests: node replays and headless Chromium (part of make test)
 # make web-bench  the frame benchmark built for WebAssembly under node, as a ratio to the native one
-# make web-measure  the page's download size, start time and CPU share in paced play, beside the native game
+# make web-measure  the page's download size, start time, frame pacing and CPU share in paced play, with WebGL
+#             and without, beside the native game
 # make windows  builds build-windows/zmarlo-VERSION-windows-x64.zip with MinGW-w64 (installs it; the same
 #             sources of SDL 2, zlib and speexdsp as make web, SDL built for Windows once into build-windows/sdl2)
 # make test-windows  the Windows build's tests under Wine (part of make test)

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # What paced play costs: runs the game in a 1280 x 960 window on a virtual X display (Xvfb, no acceleration)
-# at 35 frames a second and prints the game process's share of one core, once per SDL renderer.
+# at 35 frames a second and prints the game process's share of one core, once per SDL renderer, and the
+# pacing of the pictures it showed (the game writes their times where ZMARLO_FRAME_TIMES says).
 #
-#   tools/measure-cpu.sh [--game PATH] [--data DIR] [--seconds N] [--warmup N] [RENDERER...]
+#   tools/measure-cpu.sh [--game PATH] [--data DIR] [--seconds N] [--warmup N] [--size WxH] [RENDERER...]
 #
 # RENDERER is "default" (SDL's own choice) or an SDL_RENDER_DRIVER name (opengl, opengles2, software);
 # without any, all four are measured. Only the game process is counted, not the X server.
 set -u
-game=build/zmarlo data=build/data seconds=20 warmup=3
+game=build/zmarlo data=build/data seconds=20 warmup=3 size=1280x960
 renderers=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -15,6 +16,7 @@ while [ $# -gt 0 ]; do
     --data) data=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
     --warmup) warmup=$2; shift 2 ;;
+    --size) size=$2; shift 2 ;;
     -*) echo "measure-cpu: unknown option $1" >&2; exit 2 ;;
     *) renderers+=("$1"); shift ;;
   esac
@@ -26,24 +28,37 @@ command -v Xvfb >/dev/null || { echo "measure-cpu: needs Xvfb (apt-get install x
 disp=
 for n in $(seq 150 199); do [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }; done
 [ -n "$disp" ] || { echo "measure-cpu: no free display number" >&2; exit 1; }
-Xvfb "$disp" -screen 0 1280x960x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$disp" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
 xpid=$!
 gpid=
-trap '[ -n "$gpid" ] && kill "$gpid" 2>/dev/null; kill "$xpid" 2>/dev/null' EXIT
+times=$(mktemp)
+trap '[ -n "$gpid" ] && kill "$gpid" 2>/dev/null; kill "$xpid" 2>/dev/null; rm -f "$times"' EXIT
 sleep 1
 
 tck=$(getconf CLK_TCK)
 # user + system time of a process in clock ticks
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-printf '%-10s %s\n' renderer "CPU share of one core (${seconds} s of paced play at 35 fps, 1280x960)"
+# The intervals between the pictures shown from START (us): frames a second, mean / median / 95th percentile
+# / max in ms, and how many exceed 50 ms.
+pacing() {
+  awk -v start="$2" '$1 >= start { if (n++) print ($1 - last) / 1000; last = $1 }' "$1" | sort -n |
+    awk '{ g[NR] = $1; s += $1; if ($1 > 50) over++ }
+         END { if (NR == 0) { print "no frames shown"; exit }
+               p95 = g[int(0.95 * NR) + 1 > NR ? NR : int(0.95 * NR) + 1]
+               med = NR % 2 ? g[(NR + 1) / 2] : (g[NR / 2] + g[NR / 2 + 1]) / 2
+               printf "%.1f fps, intervals mean %.1f / median %.1f / 95th pct %.1f / max %.1f ms, %d of %d over 50 ms",
+                      1000 * NR / s, s / NR, med, p95, g[NR], over, NR }'
+}
+
+printf '%-10s %s\n' renderer "CPU share of one core (${seconds} s of paced play at 35 fps, ${size}); frame pacing"
 for r in "${renderers[@]}"; do
   if [ "$r" = default ]; then
-    env -u SDL_RENDER_DRIVER DISPLAY="$disp" SDL_AUDIODRIVER=dummy \
-      "$game" --skip-intro --fps 35 --data "$data" >/dev/null 2>&1 &
+    env -u SDL_RENDER_DRIVER DISPLAY="$disp" SDL_AUDIODRIVER=dummy ZMARLO_FRAME_TIMES="$times" \
+      "$game" --skip-intro --fps 35 --window "$size" --data "$data" >/dev/null 2>&1 &
   else
-    env DISPLAY="$disp" SDL_RENDER_DRIVER="$r" SDL_AUDIODRIVER=dummy \
-      "$game" --skip-intro --fps 35 --data "$data" >/dev/null 2>&1 &
+    env DISPLAY="$disp" SDL_RENDER_DRIVER="$r" SDL_AUDIODRIVER=dummy ZMARLO_FRAME_TIMES="$times" \
+      "$game" --skip-intro --fps 35 --window "$size" --data "$data" >/dev/null 2>&1 &
   fi
   gpid=$!
   sleep "$warmup"
@@ -52,11 +67,12 @@ for r in "${renderers[@]}"; do
     gpid=
     continue
   fi
-  t0=$(cpu_ticks "$gpid") s0=$(date +%s.%N)
+  t0=$(cpu_ticks "$gpid") s0=$(date +%s.%N) start=$(tail -n 1 "$times")
   sleep "$seconds"
   t1=$(cpu_ticks "$gpid") s1=$(date +%s.%N)
   kill "$gpid" 2>/dev/null
   wait "$gpid" 2>/dev/null
   gpid=
-  printf '%-10s %5.1f%%\n' "$r" "$(echo "100 * ($t1 - $t0) / $tck / ($s1 - $s0)" | bc -l)"
+  printf '%-10s %5.1f%%  %s\n' "$r" "$(echo "100 * ($t1 - $t0) / $tck / ($s1 - $s0)" | bc -l)" \
+    "$(pacing "$times" "${start:-0}")"
 done

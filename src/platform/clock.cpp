@@ -41,11 +41,11 @@ void detail::sleep_until_us(uint64_t when) {
         voice_clock_advanced(virtual_us);
         return;
     }
-    // Sleep in short steps so the window stays responsive during long waits.
+    // Sleep in steps so the window stays responsive during long waits.
     for (;;) {
         uint64_t now = now_us();
         if (now >= when) return;
-        uint64_t step = std::min<uint64_t>(when - now, 2000);
+        uint64_t step = std::min<uint64_t>(when - now, host_sleep_step_us());
         host_sleep_us(step);
         detail::backend()->pump_events();
     }

@@ -19,6 +19,17 @@ void host_sleep_us(uint64_t us) {
 #endif
 }
 
+// A window takes its events only when asked, so a wait looks at them every 2 ms. A page takes them while
+// the game sleeps, and each sleep is a trip through the browser's event loop (at least 4 ms once timers
+// nest): there a wait is one sleep.
+uint64_t host_sleep_step_us() {
+#ifdef __EMSCRIPTEN__
+    return 100000;
+#else
+    return 2000;
+#endif
+}
+
 void host_yield() {
 #ifdef __EMSCRIPTEN__
     emscripten_sleep(0);

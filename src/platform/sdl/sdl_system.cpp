@@ -48,12 +48,17 @@ SdlSystem::~SdlSystem() {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
+namespace {
+
+bool no_display(const char* what) {
+    std::fprintf(stderr, "zmarlo: no display to open (%s: %s)\n", what, SDL_GetError());
+    return false;
+}
+
+}  // namespace
+
 bool SdlSystem::open(const WindowSettings& settings) {
     scale_mode_ = settings.scaling;
-    auto no_display = [](const char* what) {
-        std::fprintf(stderr, "zmarlo: no display to open (%s: %s)\n", what, SDL_GetError());
-        return false;
-    };
     // Alt-Tab away from full screen leaves the window where it is.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -87,6 +92,32 @@ bool SdlSystem::open(const WindowSettings& settings) {
     SDL_SetWindowMinimumSize(window_, 320, 240);
     if (settings.fullscreen) SDL_ShowCursor(SDL_DISABLE);
 
+    // A browser that would draw WebGL on the CPU gets the picture put into its page's canvas, with no
+    // renderer at all (a canvas that once held a WebGL context can never take a 2D one).
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    page_canvas_ = !(asked && *asked) && page_canvas_wanted();
+    if (!page_canvas_ && !open_renderer(w, h, window_flags)) return false;
+
+    SDL_StopTextInput();  // the game reads key positions, not typed text
+    watch_display(window_);
+
+    load_console_font(console_font_file(), font_);  // without the font, text shows as boxes
+    for (int i = 0; i < 16; ++i)
+        text_argb_[i] = colour(text_colours[i][0], text_colours[i][1], text_colours[i][2]);
+
+    // A missing joystick subsystem only means no joystick.
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0) open_sticks();
+
+    if (renderer_) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderPresent(renderer_);
+    }
+    return true;
+}
+
+// The window's renderer: a graphics card's when there is one, else SDL's software one.
+bool SdlSystem::open_renderer(int w, int h, Uint32 window_flags) {
     // No vsync: the common layer paces the frames.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     // OpenGL drawn by the CPU (no graphics card) costs several times what putting the finished picture
@@ -108,20 +139,6 @@ bool SdlSystem::open(const WindowSettings& settings) {
         max_texture_h_ = info.max_texture_height;
         cpu_scaling_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
-
-    SDL_StopTextInput();  // the game reads key positions, not typed text
-    watch_display(window_);
-
-    load_console_font(console_font_file(), font_);  // without the font, text shows as boxes
-    for (int i = 0; i < 16; ++i)
-        text_argb_[i] = rgb6_to_argb(text_colours[i][0], text_colours[i][1], text_colours[i][2]);
-
-    // A missing joystick subsystem only means no joystick.
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0) open_sticks();
-
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
     return true;
 }
 

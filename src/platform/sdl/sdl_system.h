@@ -31,6 +31,11 @@ inline uint32_t rgb6_to_argb(uint8_t r, uint8_t g, uint8_t b) {
     return 0xFF000000u | c(r) << 16 | c(g) << 8 | c(b);
 }
 
+// The same colour with red and blue swapped: the byte order of a canvas's image data (R, G, B, A).
+inline uint32_t argb_to_page(uint32_t argb) {
+    return (argb & 0xFF00FF00u) | (argb & 0xFF) << 16 | (argb >> 16 & 0xFF);
+}
+
 // The sixteen colours of the text mode.
 inline constexpr uint8_t text_colours[16][3] = {
     {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},   {42, 0, 0},   {42, 0, 42},   {42, 21, 0},   {42, 42, 42},
@@ -45,6 +50,7 @@ public:
     // The sticks of the game port: sdl_sticks.cpp.
     ~SdlSystem() override;
     bool open(const WindowSettings& settings);
+    bool open_renderer(int w, int h, Uint32 window_flags);
 
     void show_graphics(const uint8_t* screen, const uint8_t* dac_rgb6) override;
     void show_text(const uint16_t* cells, int cursor_x, int cursor_y) override;
@@ -69,8 +75,15 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     void present_scaled_by_cpu(const uint32_t* source, int w, int h, int first_row, int last_row);
     void present_scaled_by_renderer(const uint32_t* source, int w, int h, int first_row, int last_row);
+    void present_on_page(const uint32_t* source, int w, int h, int first_row, int last_row);
+    uint32_t colour(uint8_t r6, uint8_t g6, uint8_t b6) const {
+        const uint32_t argb = rgb6_to_argb(r6, g6, b6);
+        return page_canvas_ ? argb_to_page(argb) : argb;
+    }
 
     bool cpu_scaling_ = false;         // the software renderer: scaled here, copied by SDL
+    bool page_canvas_ = false;         // no renderer: scaled here into the page's canvas (pixels R, G, B, A)
+    std::vector<uint32_t> page_pixels_;  // the page: the scaled picture, its size on the canvas
     SDL_Texture* picture_ = nullptr;   // CPU: the scaled picture, its size in the window; else the source
     SDL_Texture* upscaled_ = nullptr;  // renderer: whole multiple of the source, smoothed to its place
     int upscaled_w_ = 0, upscaled_h_ = 0;
@@ -106,6 +119,16 @@ private:
 bool start_video();
 // True when the renderer is OpenGL rasterised in software.
 bool drawn_by_cpu(SDL_Renderer* renderer);
+
+// The page around the game in a browser (web/web_canvas.cpp; in a window, sdl_no_page.cpp: there is none).
+// True when the browser would draw WebGL on the CPU: the game then draws into the page's canvas itself.
+bool page_canvas_wanted();
+// The canvas's size in pixels; false when there is none.
+bool page_canvas_size(int& w, int& h);
+// Puts a picture of w x rows pixels (R, G, B, A) at x, y on the canvas, after blacking it out if asked.
+void page_canvas_put(const uint32_t* pixels, int w, int rows, int x, int y, bool black_first);
+// Notes the time of each new picture shown, for the measure of frame pacing.
+void page_frame_shown();
 
 // The display lost under the game (sdl_ending.cpp): Xlib's errors for the window are watched from its
 // opening to its normal close. Once the display is gone nothing may call on it; a destroyed window is taken

@@ -5,8 +5,9 @@
 // to at least its place in the window, then smoothly scaled down to it. A graphics card does that in two
 // draws from a small texture. Without one, OpenGL drawn by the CPU costs several times what SDL's software
 // renderer does, so the software renderer is taken and the picture is scaled on the CPU
-// (platform/scaler.h) into a texture of its size in the window, which is only copied. Either way a picture
-// that has not changed is not sent again, and of one that has, only the changed rows are.
+// (platform/scaler.h) into a texture of its size in the window, which is only copied; a browser that would
+// draw WebGL on the CPU gets no renderer, and the scaled picture goes into its page's canvas. Either way a
+// picture that has not changed is not sent again, and of one that has, only the changed rows are.
 #include <algorithm>
 #include <cstdio>
 
@@ -42,7 +43,7 @@ void SdlSystem::drop_texture() {
 void SdlSystem::show_graphics(const uint8_t* screen, const uint8_t* dac) {
     if (display_gone_under()) return;
     std::array<uint32_t, dac_entries> argb;
-    for (int i = 0; i < dac_entries; ++i) argb[i] = rgb6_to_argb(dac[3 * i], dac[3 * i + 1], dac[3 * i + 2]);
+    for (int i = 0; i < dac_entries; ++i) argb[i] = colour(dac[3 * i], dac[3 * i + 1], dac[3 * i + 2]);
     // The rows that differ from what the window shows (waits re-show an unchanged page many times a second).
     int first = shown_ == Shown::graphics ? screen_height : 0, last = shown_ == Shown::graphics ? -1 : screen_height - 1;
     for (int y = 0; y < screen_height; ++y) {
@@ -104,8 +105,42 @@ void SdlSystem::redraw() {
 // Shows a source picture whose rows first..last changed since it was last shown (none: the window only
 // needs drawing again).
 void SdlSystem::present(const uint32_t* source, int w, int h, int first_row, int last_row) {
-    if (cpu_scaling_) present_scaled_by_cpu(source, w, h, first_row, last_row);
+    if (page_canvas_) present_on_page(source, w, h, first_row, last_row);
+    else if (cpu_scaling_) present_scaled_by_cpu(source, w, h, first_row, last_row);
     else present_scaled_by_renderer(source, w, h, first_row, last_row);
+}
+
+// The page's canvas keeps what it was given, so only the changed rows are put; it is blacked out and given
+// the whole picture when its size changes or when asked to draw again (a canvas given its size anew, even
+// the same one, forgets its pixels).
+void SdlSystem::present_on_page(const uint32_t* source, int w, int h, int first_row, int last_row) {
+    int out_w = 0, out_h = 0;
+    if (!page_canvas_size(out_w, out_h)) return;
+    const ScalePlan& plan = scaler_.plan();
+    const bool fresh_plan = page_pixels_.empty() || out_w != window_w_ || out_h != window_h_ || plan.src_w != w ||
+                            plan.src_h != h;
+    if (fresh_plan) {
+        ScalePlan fresh = plan_scale(w, h, out_w, out_h, scale_mode_);
+        if (fresh.out_w <= 0) return;
+        picture_place_ = {fresh.out_x, fresh.out_y, fresh.out_w, fresh.out_h};
+        page_pixels_.assign(size_t(fresh.out_w) * size_t(fresh.out_h), 0);
+        scaler_.set_plan(std::move(fresh));
+        window_w_ = out_w;
+        window_h_ = out_h;
+        first_row = 0;
+        last_row = h - 1;
+    }
+    const int pitch = scaler_.plan().out_w;
+    int out_first = 0, out_last = scaler_.plan().out_h - 1;
+    if (first_row <= last_row) {
+        if (!scaler_.rows_for(first_row, last_row, out_first, out_last)) return;
+        scaler_.scale(source, first_row, last_row, page_pixels_.data() + size_t(out_first) * pitch, pitch);
+    }
+    const bool whole = fresh_plan || first_row > last_row;
+    if (whole) out_first = 0, out_last = scaler_.plan().out_h - 1;
+    page_canvas_put(page_pixels_.data() + size_t(out_first) * pitch, pitch, out_last - out_first + 1,
+                    picture_place_.x, picture_place_.y + out_first, whole);
+    page_frame_shown();
 }
 
 void SdlSystem::present_scaled_by_renderer(const uint32_t* source, int w, int h, int first_row, int last_row) {
@@ -160,6 +195,7 @@ void SdlSystem::present_scaled_by_renderer(const uint32_t* source, int w, int h,
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, shown, nullptr, &dst);
     SDL_RenderPresent(renderer_);
+    page_frame_shown();
 }
 
 void SdlSystem::present_scaled_by_cpu(const uint32_t* source, int w, int h, int first_row, int last_row) {
@@ -205,6 +241,7 @@ void SdlSystem::present_scaled_by_cpu(const uint32_t* source, int w, int h, int 
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, picture_, nullptr, &picture_place_);
     SDL_RenderPresent(renderer_);
+    page_frame_shown();
 }
 
 void SdlSystem::toggle_fullscreen() {
