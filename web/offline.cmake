@@ -1,6 +1,7 @@
 # Writes the service worker (sw.js) into the published folder, listing the files it keeps and naming their
 # store by a digest of them all, so that any change to any file is a new build to the browser.
-# usage: cmake -DOUT=FOLDER -DTEMPLATE=web/sw.js -DFILES="index.html;..." -P web/offline.cmake
+# usage: cmake -DOUT=FOLDER -DTEMPLATE=web/sw.js -DFILES=index.html,zmarlo.js,... -P web/offline.cmake
+string(REPLACE "," ";" FILES "${FILES}")
 set(digests "")
 set(listed "")
 foreach(f ${FILES})

@@ -174,8 +174,9 @@
   window.addEventListener('blur', releaseAll);
   document.addEventListener('visibilitychange', () => { if (document.hidden) releaseAll(); });
   // No menu and no selection on a long press.
-  document.addEventListener('contextmenu', (e) => e.preventDefault());
-  document.addEventListener('selectstart', (e) => e.preventDefault());
+  const onTouchScreen = (e) => { if (root.classList.contains('touch')) e.preventDefault(); };
+  document.addEventListener('contextmenu', onTouchScreen);
+  document.addEventListener('selectstart', onTouchScreen);
 
   // A screen that can be touched gets the controls' layout; they show from the start.
   if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches) {

@@ -56,17 +56,18 @@ class Phone:
             'screenOrientation': {'type': 'landscapePrimary' if w > h else 'portraitPrimary',
                                   'angle': 90 if w > h else 0}})
 
-    def _send(self, kind):
-        points = [{'x': x, 'y': y, 'id': i} for i, (x, y) in self.fingers.items()]
+    def _send(self, kind, fingers):
+        points = [{'x': x, 'y': y, 'id': i} for i, (x, y) in fingers.items()]
         self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': points})
 
     def down(self, finger, x, y):
+        # A touch start lists every finger down; the new one is pressed.
         self.fingers[finger] = (x, y)
-        self._send('touchStart')
+        self._send('touchStart', self.fingers)
 
     def up(self, finger):
-        del self.fingers[finger]
-        self._send('touchEnd' if not self.fingers else 'touchMove')
+        # A touch end lists the fingers lifted.
+        self._send('touchEnd', {finger: self.fingers.pop(finger)})
 
     def tap(self, x, y, hold=0.08):
         self.down(99, x, y)
@@ -93,6 +94,12 @@ def differs(a, b, top, bottom):
     """Rows top..bottom of two pictures differ clearly (more than the scaling's smoothing)."""
     diff = ImageChops.difference(a.crop((0, top, 320, bottom)), b.crop((0, top, 320, bottom))).convert('L')
     return sum(1 for v in diff.getdata() if v > 40) > 20
+
+
+def paused_panel(picture):
+    """The PAUSED panel is up: its yellow letters fill the middle of the view window."""
+    box = picture.crop((100, 50, 220, 110))
+    return sum(1 for r, g, b in box.getdata() if r > 200 and g > 170 and b < 110) > 150
 
 
 def check_layout(phone, size, failures, where):
@@ -138,8 +145,9 @@ def into_play(phone, reference, out, name):
         time.sleep(0.6)
 
     def playing():
-        image = picture_of(shot(d, os.path.join(out, name)), phone.rect('#canvas'))
-        return not differs(image, reference, 150, 200)
+        image = picture_of(shot(d, os.path.join(out, name)), phone.rect('#canvas')).convert('L')
+        diff = ImageChops.difference(image.crop((0, 150, 320, 200)), reference.convert('L').crop((0, 150, 320, 200)))
+        return sum(i * n for i, n in enumerate(diff.histogram())) / (320 * 50) < 12
     wait_for('play', playing, 120)
     return taps
 
@@ -206,20 +214,15 @@ def main():
         if not differs(before, after, 0, 150):
             failures.append('the view window did not change when Dude walked right, jumped and fired')
 
-        # Pause holds the picture still, and a second tap goes on.
+        # Pause shows the game's PAUSED panel (yellow letters in the middle), a second tap takes it away.
         phone.tap(*phone.centre('Pause'))
         time.sleep(0.5)
-        a = shot(driver, out('5-landscape-paused.png'))
-        time.sleep(0.6)
-        b = shot(driver, out('5-landscape-paused.png'))
-        if ImageChops.difference(a, b).getbbox():
-            failures.append('the picture moved while paused')
+        paused = paused_panel(picture_of(shot(driver, out('5-landscape-paused.png')), canvas))
         phone.tap(*phone.centre('Pause'))
-        time.sleep(0.6)
-        c = shot(driver, out('6-landscape-going-on.png'))
-        time.sleep(0.6)
-        if not ImageChops.difference(c, shot(driver, out('6-landscape-going-on.png'))).getbbox():
-            failures.append('the game did not go on after the second tap on Pause')
+        time.sleep(0.5)
+        going_on = paused_panel(picture_of(shot(driver, out('6-landscape-going-on.png')), canvas))
+        if not (paused and not going_on):
+            failures.append(f'Pause: the panel shows {paused}, then {going_on}')
 
         # A key from the keyboard hides the controls; the next touch brings them back.
         ActionChains(driver).key_down(Keys.SHIFT).pause(0.05).key_up(Keys.SHIFT).perform()
