@@ -5,7 +5,8 @@ none over the picture; taps pass the text screens and start the sound; the pad w
 Right, Jump and Fire with three fingers at once holds their three keys; Pause pauses and goes on; a key from
 the keyboard hides the controls and a touch brings them back. Then portrait: the picture across the top, the
 controls below it, the pad walks. Then the network goes (the server stops and the browser is offline): the
-page reloads from the kept files and reaches play. The console shows no error.
+page reloads from the kept files and reaches play. On a desktop's screen of 1280 x 857 the full screen button
+is in the margin, off the picture. The console shows no error.
 The screenshots are kept in --out."""
 import argparse
 import os
@@ -182,6 +183,7 @@ def main():
         # A tap on the picture passes each text screen; the first one starts the sound.
         into_play(phone, reference, args.out, '2-landscape-play.png')
         sound_after = driver.execute_script('return Module.SDL2 && Module.SDL2.audioContext.state')
+        print(f'sound: {sound_before} before the first touch, {sound_after} after it')
         if sound_after != 'running':
             failures.append(f'the sound did not start at the first touch ({sound_before} -> {sound_after})')
         time.sleep(0.5)
@@ -261,6 +263,18 @@ def main():
             into_play(phone, reference, args.out, '9-offline-play.png')
         except AssertionError as e:
             failures.append('offline: ' + str(e))
+
+        # On a desktop's screen at 1280 x 857 the full screen button sits in the margin beside the picture.
+        driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
+        driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': 1280, 'height': 857, 'deviceScaleFactor': 1, 'mobile': False})
+        driver.refresh()
+        wait_for('the first text screen', lambda: driver.execute_script('return window.zmFirstText'), 60)
+        shot(driver, out('10-desktop-text.png'))
+        bl, bt, br, bb = phone.rect('#fullscreen')
+        pw = 857 * 4 / 3
+        if br > (1280 - pw) / 2 and bl < (1280 + pw) / 2 or br > 1280 or bb > 857:
+            failures.append(f'at 1280 x 857 the full screen button is over the picture ({bl}, {bt})')
 
         errors = [e for e in driver.get_log('browser') if e['level'] == 'SEVERE']
         for e in errors:
