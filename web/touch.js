@@ -77,7 +77,8 @@
   }
 
   function releaseAll() {
-    for (const finger of [...heldBy.keys()]) release(heldBy.get(finger)), heldBy.delete(finger);
+    for (const button of heldBy.values()) release(button);
+    heldBy.clear();
   }
 
   function controlAt(x, y) {
