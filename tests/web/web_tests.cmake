@@ -33,3 +33,13 @@ add_test(NAME web_page
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/page_test.py --site ${ZM_WEB_OUT} --out ${out}/page
           --play-reference ${out}/play-reference.png)
 set_tests_properties(web_page PROPERTIES TIMEOUT 300 LABELS browser FIXTURES_REQUIRED play_reference)
+# The page on a phone's screen, by touch alone, online and then offline.
+add_test(NAME web_phone
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/phone_test.py --site ${ZM_WEB_OUT} --out ${out}/phone
+          --play-reference ${out}/play-reference.png)
+set_tests_properties(web_phone PROPERTIES TIMEOUT 300 LABELS browser FIXTURES_REQUIRED play_reference)
+# A new build replaces the kept files whole at the next visits, never mixed with the old ones.
+add_test(NAME web_page_update
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/update_test.py --site ${ZM_WEB_OUT}
+          --source ${CMAKE_SOURCE_DIR}/web --kept ${kept_list})
+set_tests_properties(web_page_update PROPERTIES TIMEOUT 300 LABELS browser)

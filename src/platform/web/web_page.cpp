@@ -48,3 +48,9 @@ void offer_screenshot_download() {
 }
 
 }  // namespace platform
+
+// For the page's touch controls: a tap goes on from a text screen, as a key does, but means nothing over the
+// picture in play.
+extern "C" EMSCRIPTEN_KEEPALIVE int zm_text_screen_shown() {
+    return platform::video_mode() != platform::mode_13h;
+}
