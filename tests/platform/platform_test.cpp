@@ -145,7 +145,9 @@ TEST(Ending, TheBoxWrapsTheStopsLineIntoLinesThatFit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         const std::string text = platform::box_text(c.line);
-        if (!c.expected.empty()) EXPECT_EQ(text, c.expected);
+        if (!c.expected.empty()) {
+            EXPECT_EQ(text, c.expected);
+        }
         std::istringstream lines(text);
         std::string first, rest, line;
         std::getline(lines, first);
@@ -153,7 +155,9 @@ TEST(Ending, TheBoxWrapsTheStopsLineIntoLinesThatFit) {
         EXPECT_TRUE(first[0] >= 'A' && first[0] <= 'Z') << first;
         while (std::getline(lines, line)) {
             EXPECT_LE(line.size(), 70u) << line;
-            if (line.find('/') != std::string::npos) EXPECT_EQ(line.find(' '), std::string::npos) << line;
+            if (line.find('/') != std::string::npos) {
+                EXPECT_EQ(line.find(' '), std::string::npos) << line;
+            }
             rest += line;
         }
         // Every character after the headline's words is in the box, in order (spaces aside).
