@@ -206,8 +206,10 @@ TEST(Demo, ContradictingLinesAreRefusedBeforePlay) {
 // A long demo starts in memory of a few times its size (its text, then its events), measured as the game's
 // peak beside that of a short demo in the same run.
 TEST(Demo, ALongDemoIsReadInLittleMoreMemoryThanItsSize) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
-#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own memory is no measure of the game's";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
     GTEST_SKIP() << "the sanitizer's own memory is no measure of the game's";
 #endif
 #endif
