@@ -206,6 +206,13 @@ TEST(Demo, ContradictingLinesAreRefusedBeforePlay) {
 // A long demo starts in memory of a few times its size (its text, then its events), measured as the game's
 // peak beside that of a short demo in the same run.
 TEST(Demo, ALongDemoIsReadInLittleMoreMemoryThanItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own memory is no measure of the game's";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer's own memory is no measure of the game's";
+#endif
+#endif
     uint32_t map = 0;
     ASSERT_TRUE(platform::file_crc32(std::string(ZM_DATA_DIR) + "/zmarlo.gmp", map));
     zm_test::TempDir dir;

@@ -90,7 +90,8 @@ endif()
 if(NOT SANITIZED)
   set(other ${OUT}/other-folder/zmarlo-source)
   file(MAKE_DIRECTORY ${other})
-  # What git knows of the working tree (changes not yet committed included), else the tree without its builds.
+  # What git knows of the working tree (changes not yet committed included), else the tree without its builds;
+  # built in its own build/ as make does (the build names the sources relative to it).
   execute_process(COMMAND git -C ${SOURCE} ls-files -z --cached --others --exclude-standard
                   COMMAND tar --null --ignore-failed-read -C ${SOURCE} -T - -cf -
                   COMMAND tar -xf - -C ${other}
@@ -103,20 +104,20 @@ if(NOT SANITIZED)
     file(STRINGS ${BUILD}/CMakeCache.txt line REGEX "^${var}:")
     string(REGEX REPLACE "^[^=]*=" "" ${var} "${line}")
   endforeach()
-  execute_process(COMMAND ${CMAKE_COMMAND} -S ${other} -B ${OUT}/other-folder/build-there
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${other} -B ${other}/build
                           -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
                           -DZM_BENCH=OFF -DZM_TESTS=OFF
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(rc EQUAL 0)
     cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
-    execute_process(COMMAND ${CMAKE_COMMAND} --build ${OUT}/other-folder/build-there -j ${cores}
+    execute_process(COMMAND ${CMAKE_COMMAND} --build ${other}/build -j ${cores}
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   endif()
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "building in another folder: exit ${rc}\n${out}")
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${EPOCH}
-                          cpack -G DEB --config ${OUT}/other-folder/build-there/CPackConfig.cmake -B ${OUT}/elsewhere-deb
+                          cpack -G DEB --config ${other}/build/CPackConfig.cmake -B ${OUT}/elsewhere-deb
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${deb} ${OUT}/elsewhere-deb/${deb_name}
                   RESULT_VARIABLE differ)
