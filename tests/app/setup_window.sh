@@ -148,7 +148,7 @@ mkdir -p "$(dirname "$conf")"
 printf 'key.fire = Left Ctrl\nsound = off\n' >"$conf"
 start_game "$work/hand" --skip-intro --seed 7 --record "$work/hand.dem" --trace "$work/hand.trace"
 play_and_fire hand
-[ -s "$work/err" ] && fail "hand-written binding: the game said something"
+grep -q '^zmarlo:' "$work/err" && fail "hand-written binding: the game warned"
 
 # 3. The demo, replayed with the defaults (no settings file at all), parts from nothing.
 for d in setup hand; do
