@@ -41,13 +41,15 @@ done
 DISPLAY=:$(cat "$work/display")
 export DISPLAY
 
+# Built with the sanitizers, leaks of the desktop's libraries are not the game's.
+lsan="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/../platform/window_ends.supp"
+
 # The game in a window with its settings in $1/zmarlo/zmarlo.conf; the rest are its options.
 start_game() {
   config=$1
   shift
   env XDG_CONFIG_HOME="$config" SDL_AUDIODRIVER="${audio:-dummy}" ${diskfile:+SDL_DISKAUDIOFILE="$diskfile"} \
-    LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/../platform/window_ends.supp" \
-    "$game" --data "$data" "$@" >"$work/out" 2>"$work/err" &
+    LSAN_OPTIONS="$lsan" "$game" --data "$data" "$@" >"$work/out" 2>"$work/err" &
   gpid=$!
 }
 
@@ -90,7 +92,8 @@ hold() {
   sleep 0.7
 }
 
-# Play begins (the demo has its first frame); walking right (a shot needs Dude to face a way), Space, then
+# Play begins (the demo has its first frame); walking left, against the level's edge (a shot needs Dude to
+# face a way, and nothing there can blow him up), Space, then
 # Left Ctrl, then Escape. With fire on Left Ctrl the
 # demo holds exactly one press of the game's fire key (Space sent none), and the trace a shot: one more
 # object on the level in the frame of the press.
@@ -102,11 +105,11 @@ play_and_fire() {
   grep -q '^0 ' "$work/$1.dem" 2>/dev/null || fail "$1: play did not begin"
   focus
   sleep 0.5
-  xdotool keydown Right
+  xdotool keydown Left
   sleep 0.5
   hold space
   hold Control_L
-  xdotool keyup Right
+  xdotool keyup Left
   keys Escape
   wait_game 20
   [ "$rc" -eq 0 ] || fail "$1: exit code $rc"
@@ -148,11 +151,11 @@ mkdir -p "$(dirname "$conf")"
 printf 'key.fire = Left Ctrl\nsound = off\n' >"$conf"
 start_game "$work/hand" --skip-intro --seed 7 --record "$work/hand.dem" --trace "$work/hand.trace"
 play_and_fire hand
-[ -s "$work/err" ] && fail "hand-written binding: the game said something"
+grep -q '^zmarlo:' "$work/err" && fail "hand-written binding: the game warned"
 
 # 3. The demo, replayed with the defaults (no settings file at all), parts from nothing.
 for d in setup hand; do
-  env XDG_CONFIG_HOME="$work/defaults" SDL_AUDIODRIVER=dummy "$game" --data "$data" --fps 0 --nosound \
+  env XDG_CONFIG_HOME="$work/defaults" SDL_AUDIODRIVER=dummy LSAN_OPTIONS="$lsan" "$game" --data "$data" --fps 0 --nosound \
     --playdemo "$work/$d.dem" --trace "$work/$d.replay" >/dev/null 2>"$work/err" || fail "$d: the replay failed"
   cmp -s "$work/$d.trace" "$work/$d.replay" || fail "$d: the replay's trace is not the recording's"
 done
