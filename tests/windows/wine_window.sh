@@ -67,7 +67,10 @@ size_native=$(identify -format '%wx%h' "$work/native.png")
 size_windows=$(identify -format '%wx%h' "$work/windows.png")
 [ "$size_native" = "$size_windows" ] || fail "the window is $size_windows, the native one $size_native"
 differ=$(compare -metric AE "$work/native.png" "$work/windows.png" "$work/difference.png" 2>&1)
-[ "$differ" = 0 ] || fail "$differ pixels of the window differ from the native window's (difference.png)"
+# The cursor blinks, so the two pictures may differ by its underline (one cell wide, two scan lines: 24 pixels
+# in this window); a glyph drawn otherwise differs by more.
+case $differ in *[!0-9]*|'') fail "cannot compare the pictures: $differ" ;; esac
+[ "$differ" -le 24 ] || fail "$differ pixels of the window differ from the native window's (difference.png)"
 # The text is there: the picture is not one colour.
 colours=$(identify -format '%k' "$work/windows.png")
 [ "$colours" -gt 1 ] || fail "the window shows no text"
