@@ -3,7 +3,6 @@
 // chain has given the display back; a file it goes on without, or stops for, is named in one line.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -212,7 +211,7 @@ TEST_F(DamagedFiles, EachFileMissingEmptyHalfOrGarbage) {
 }
 
 // Files made to hurt rather than damaged by chance: each goes in place of one game file, and the game goes on
-// at the pace of an undamaged run, saying what it found.
+// saying what it found.
 std::string stalling_loop() {
     // A loop for ever of one sample at 1 MHz and 10914 empty markers: 65528 bytes, the most a sample may hold.
     std::string v = "Creative Voice File\x1A";
@@ -233,21 +232,14 @@ const Crafted CRAFTED[] = {
     {"ghit.voc", stalling_loop, "has a loop that plays almost nothing"},
 };
 
-TEST_F(DamagedFiles, CraftedFilesPlayAtTheUndamagedPace) {
+// Each crafted file plays to the end of the run with its warning: its cost per device call is bounded in the
+// voice reader (zmarlo_voice_check measures the longest call on the device).
+TEST_F(DamagedFiles, CraftedFilesPlayToTheEndWithTheirWarning) {
     const fs::path data = ZM_DATA_DIR;
-    auto timed_play = [](std::string& err, double& seconds) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const int code = play(err);
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        return code;
-    };
     zm_test::TempDir dir;
     for (const auto& e : fs::directory_iterator(data))
         if (e.is_regular_file()) fs::copy_file(e.path(), dir.path / e.path().filename());
     platform::set_data_dir(dir.path.string());
-    std::string err;
-    double undamaged = 0;
-    ASSERT_EQ(timed_play(err, undamaged), 0) << err;
     for (const Crafted& c : CRAFTED) {
         SCOPED_TRACE(c.name);
         const std::string bytes = c.bytes();
@@ -255,13 +247,11 @@ TEST_F(DamagedFiles, CraftedFilesPlayAtTheUndamagedPace) {
         const fs::path file = dir.path / c.name;
         const std::string kept = slurp(file);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-        double seconds = 0;
-        EXPECT_EQ(timed_play(err, seconds), 0) << err;
+        std::string err;
+        EXPECT_EQ(play(err), 0) << err;
         std::ofstream(file, std::ios::binary | std::ios::trunc) << kept;
         EXPECT_NE(err.find(std::string("zmarlo: warning: ") + c.name + " "), std::string::npos) << err;
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
-        // A ratio within the run: a stalled device made this a hundred times slower.
-        EXPECT_LT(seconds, 4 * undamaged + 1) << seconds << " s against " << undamaged << " s undamaged";
     }
 }
 

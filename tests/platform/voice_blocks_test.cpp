@@ -287,4 +287,23 @@ TEST(VoiceBlocksDamaged, HugeLoopsAndRateJumpsStopAtTheSampleLimit) {
     EXPECT_TRUE(spread.capped);
 }
 
+// A loop for ever of one sample among thousands of empty markers: the device's reader gives up at its first
+// run dry, having read at most its store and a block a sample, and says why.
+TEST(VoiceBlocksDamaged, ALoopOfEmptyBlocksCostsTheReaderBoundedWork) {
+    Voc v;
+    v.block(6, {0xFF, 0xFF}).sound(0, {200});
+    for (int i = 0; i < 10914; ++i) v.block(4, {0, 0});
+    v.block(7, {}).end();
+    auto block = std::make_unique<uint8_t[]>(v.b.size());
+    std::memcpy(block.get(), v.b.data(), v.b.size());
+    platform::voice_reader reader(std::span<const uint8_t>(block.get(), v.b.size()), 26);
+    std::vector<int16_t> samples;
+    int rate = 0;
+    uint64_t played = 0, calls = 0;
+    while (reader.next(samples, rate) && ++calls < 1000000) played += samples.size();
+    EXPECT_LT(calls, 1000000u) << "the reader never ended";
+    EXPECT_TRUE(reader.overread());
+    EXPECT_LE(reader.whole_blocks(), 4096 + played + 1) << played << " samples played";
+}
+
 }  // namespace
