@@ -3,10 +3,11 @@
 through the DevTools protocol, as a finger's do). Landscape first: the controls are there with their names,
 none over the picture; taps pass the text screens and start the sound; the pad walks Dude right, and holding
 Right, Jump and Fire with three fingers at once hands the game their three keys' bytes (held Right repeats);
-Pause pauses and goes on; a key from the keyboard hides the controls and a touch brings them back. Then
-portrait: the picture across the top, the controls below it, the pad walks. Then the network goes (the server
-stops and the browser is offline): the page reloads from the kept files and reaches play. On a desktop's screen
-of 1280 x 857 the full screen button is in the margin, off the picture. The console shows no error.
+Pause pauses and goes on; Screenshot offers the picture as a download; a key from the keyboard hides the
+controls and a touch brings them back. Then portrait: the picture across the top, the controls below it, the
+pad walks. Then the network goes (the server stops and the browser is offline): the page reloads from the kept
+files and reaches play. On a desktop's screen of 1280 x 857 the full screen button is in the margin, off the
+picture. The console shows no error.
 The screenshots are kept in --out."""
 import argparse
 import os
@@ -238,6 +239,16 @@ def main():
         if not (paused and not going_on):
             failures.append(f'Pause: the panel shows {paused}, then {going_on}')
 
+        # The screenshot button offers the picture as a download and gives the game no key.
+        pressed = len(driver.execute_script('return zmKeys'))
+        phone.tap(*phone.centre('Screenshot'))
+        time.sleep(0.5)
+        console = driver.get_log('browser')
+        if not any('Screenshot offered as zmarlo-' in e['message'] for e in console):
+            failures.append('the screenshot button offered no screenshot')
+        if len(driver.execute_script('return zmKeys')) != pressed:
+            failures.append('the screenshot button gave the game a key')
+
         # A key from the keyboard hides the controls; the next touch brings them back.
         ActionChains(driver).key_down(Keys.SHIFT).pause(0.05).key_up(Keys.SHIFT).perform()
         if driver.find_element('id', 'touch').is_displayed():
@@ -288,7 +299,7 @@ def main():
         if br > (1280 - pw) / 2 and bl < (1280 + pw) / 2 or br > 1280 or bb > 857:
             failures.append(f'at 1280 x 857 the full screen button is over the picture ({bl}, {bt})')
 
-        errors = [e for e in driver.get_log('browser') if e['level'] == 'SEVERE']
+        errors = [e for e in console + driver.get_log('browser') if e['level'] == 'SEVERE']
         for e in errors:
             failures.append('browser console: ' + e['message'])
     finally:
