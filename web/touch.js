@@ -1,26 +1,25 @@
-// The on-screen controls of a touch screen. Each game button holds down a key of the keyboard while a finger
-// is on it: the page sends the key events a keyboard would, so the game gets the same key bytes by the same
-// road (SDL's keyboard handler, the set-1 table). A finger that slides across the pad presses what is under
-// it; several fingers hold several keys. On a text screen a tap on the picture or the page goes on, as a key
-// does. The controls hide at a key or a gamepad button and come back at the next touch.
+// The on-screen controls of a touch screen. Each game button holds down one of the game's own keys while a
+// finger is on it: the page hands the game that key's set-1 make code, which joins the keyboard's road where
+// the host's key has already become the game's, so a control does what its key does whatever keys the
+// keyboard uses. A finger that slides across the pad presses what is under it; several fingers hold several
+// keys. On a text screen a tap on the picture or the page goes on, as a key does. The controls hide at a key
+// or a gamepad button and come back at the next touch.
 'use strict';
 (() => {
-  // The key each control holds, as the browser describes it: its position (SDL reads the position), the
-  // key it gives and its old key number.
+  // The game's key each control holds: its set-1 make code, and whether it is a grey key (sent after E0h).
   const KEYS = {
-    left: ['ArrowLeft', 'ArrowLeft', 37],
-    right: ['ArrowRight', 'ArrowRight', 39],
-    jump: ['ArrowUp', 'ArrowUp', 38],
-    down: ['ArrowDown', 'ArrowDown', 40],
-    'jump-left': ['Numpad7', 'Home', 36],  // keypad 7 and 9, Num Lock off
-    'jump-right': ['Numpad9', 'PageUp', 33],
-    fire: ['Space', ' ', 32],
-    pause: ['KeyP', 'p', 80],
-    detail: ['KeyD', 'd', 68],
-    darker: ['Minus', '-', 189],
-    brighter: ['Equal', '=', 187],
-    screenshot: ['F12', 'F12', 123],
-    go_on: ['Enter', 'Enter', 13],
+    left: [0x4B, true],
+    right: [0x4D, true],
+    jump: [0x48, true],
+    down: [0x50, true],
+    'jump-left': [0x47, false],  // keypad 7 and 9
+    'jump-right': [0x49, false],
+    fire: [0x39, false],  // Space
+    pause: [0x19, false],  // P
+    detail: [0x20, false],  // D
+    darker: [0x0C, false],  // minus
+    brighter: [0x0D, false],  // equals
+    go_on: [0x1C, false],  // Enter
   };
   const REPEAT_DELAY_MS = 500, REPEAT_EVERY_MS = 33;  // a keyboard's typematic
 
@@ -30,13 +29,21 @@
   const holders = new Map();     // control -> how many fingers hold it
   let repeating = null, repeatTimer = 0;
 
-  function send(type, name, repeat) {
-    const [code, key, keyCode] = KEYS[name];
-    const event = new KeyboardEvent(type, {
-      code, key, keyCode, which: keyCode, repeat: Boolean(repeat), bubbles: true, cancelable: true,
-      location: code.startsWith('Numpad') ? KeyboardEvent.DOM_KEY_LOCATION_NUMPAD : 0,
-    });
-    (document.activeElement || document.body).dispatchEvent(event);
+  // The game, once it runs; touches before that press nothing.
+  function game() {
+    return typeof Module !== 'undefined' && Module.calledRun && Module._zm_touch_key ? Module : null;
+  }
+
+  // A press or each repeat sends the make code again, as a keyboard does; a release the break code.
+  function send(down, name) {
+    const g = game();
+    if (g) g._zm_touch_key(KEYS[name][0], KEYS[name][1] ? 1 : 0, down ? 1 : 0);
+  }
+
+  // The screenshot is the page's, not the game's: the picture as shown now, offered as a download.
+  function screenshot() {
+    const g = game();
+    if (g) g._zm_touch_screenshot();
   }
 
   // Only the key pressed last repeats, as on a keyboard; letting it go stops the repeat.
@@ -44,7 +51,7 @@
     clearTimeout(repeatTimer);
     repeating = name;
     const again = () => {
-      send('keydown', name, true);
+      send(true, name);
       repeatTimer = setTimeout(again, REPEAT_EVERY_MS);
     };
     repeatTimer = setTimeout(again, REPEAT_DELAY_MS);
@@ -56,7 +63,11 @@
     holders.set(button, count + 1);
     button.classList.add('held');
     if (count) return;
-    send('keydown', name);
+    if (name === 'screenshot') {
+      screenshot();
+      return;
+    }
+    send(true, name);
     startRepeat(name);
   }
 
@@ -73,7 +84,7 @@
       clearTimeout(repeatTimer);
       repeating = null;
     }
-    send('keyup', name);
+    if (name !== 'screenshot') send(false, name);
   }
 
   function releaseAll() {
@@ -88,7 +99,8 @@
 
   // The game shows a text screen (not the 320 x 200 picture).
   function textScreen() {
-    return typeof Module !== 'undefined' && Module._zm_text_screen_shown && Module._zm_text_screen_shown() !== 0;
+    const g = game();
+    return Boolean(g && g._zm_text_screen_shown && g._zm_text_screen_shown() !== 0);
   }
 
   function show(shown) {
@@ -111,8 +123,8 @@
       } else if (textScreen()) {
         e.preventDefault();
         // Down and up a moment apart, as a finger's tap is.
-        send('keydown', 'go_on');
-        setTimeout(() => send('keyup', 'go_on'), 80);
+        send(true, 'go_on');
+        setTimeout(() => send(false, 'go_on'), 80);
       }
     }
   }
@@ -170,7 +182,7 @@
   document.addEventListener('touchcancel', touchEnd, options);
   document.addEventListener('touchend', startSound, true);
   document.addEventListener('pointerup', startSound, true);
-  // A key from a keyboard (not one of ours) hides the controls.
+  // A key from a keyboard hides the controls (the page itself sends no key events).
   window.addEventListener('keydown', (e) => { if (e.isTrusted) show(false); }, true);
   window.addEventListener('blur', releaseAll);
   document.addEventListener('visibilitychange', () => { if (document.hidden) releaseAll(); });

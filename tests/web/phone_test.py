@@ -2,11 +2,12 @@
 """The game's page on a phone, in headless Chromium with a phone's screen and touch emulated (touches go in
 through the DevTools protocol, as a finger's do). Landscape first: the controls are there with their names,
 none over the picture; taps pass the text screens and start the sound; the pad walks Dude right, and holding
-Right, Jump and Fire with three fingers at once holds their three keys; Pause pauses and goes on; a key from
-the keyboard hides the controls and a touch brings them back. Then portrait: the picture across the top, the
-controls below it, the pad walks. Then the network goes (the server stops and the browser is offline): the
-page reloads from the kept files and reaches play. On a desktop's screen of 1280 x 857 the full screen button
-is in the margin, off the picture. The console shows no error.
+Right, Jump and Fire with three fingers at once hands the game their three keys' bytes (held Right repeats);
+Pause pauses and goes on; Screenshot offers the picture as a download; a key from the keyboard hides the
+controls and a touch brings them back. Then portrait: the picture across the top, the controls below it, the
+pad walks. Then the network goes (the server stops and the browser is offline): the page reloads from the kept
+files and reaches play. On a desktop's screen of 1280 x 857 the full screen button is in the margin, off the
+picture. The console shows no error.
 The screenshots are kept in --out."""
 import argparse
 import os
@@ -26,12 +27,23 @@ PORTRAIT = (412, 915)
 NAMES = ['Left', 'Right', 'Jump', 'Jump left', 'Jump right', 'Down', 'Fire',
          'Pause', 'Detail', 'Darker', 'Brighter', 'Full screen', 'Screenshot']
 
-# The key events that reach the window, where SDL listens for them; the test's own fingers are counted by
-# what is held when.
+# The game's key bytes the controls hand over ('down e0 4d', 'up 39'): a make code again while its key is down
+# is a repeat, counted apart; the test's own fingers are counted by what is held when.
 KEY_LOG = """
 window.zmKeys = [];
-for (const type of ['keydown', 'keyup'])
-  window.addEventListener(type, (e) => { if (!e.repeat) zmKeys.push(type + ' ' + e.code); }, true);
+window.zmRepeats = {};
+const held = new Set();
+const give = Module._zm_touch_key;
+Module._zm_touch_key = (make, extended, down) => {
+  const key = (extended ? 'e0 ' : '') + make.toString(16).padStart(2, '0');
+  if (down && held.has(key)) {
+    zmRepeats[key] = (zmRepeats[key] || 0) + 1;
+  } else {
+    zmKeys.push((down ? 'down ' : 'up ') + key);
+    if (down) held.add(key); else held.delete(key);
+  }
+  return give(make, extended, down);
+};
 """
 
 KEPT = """
@@ -206,11 +218,12 @@ def main():
         phone.up(1)
         time.sleep(0.3)
         after = picture_of(shot(driver, out('4-landscape-walked-jumped-fired.png')), canvas)
-        keys = driver.execute_script('return zmKeys')
-        wanted = ['keydown ArrowRight', 'keydown ArrowUp', 'keydown Space',
-                  'keyup Space', 'keyup ArrowUp', 'keyup ArrowRight']
+        keys, repeats = driver.execute_script('return [zmKeys, zmRepeats]')
+        wanted = ['down e0 4d', 'down e0 48', 'down 39', 'up 39', 'up e0 48', 'up e0 4d']
         if keys != wanted:
             failures.append(f'three fingers: the keys were {keys}, not {wanted}')
+        if not repeats.get('e0 4d'):
+            failures.append(f'Right held for 1.2 s did not repeat (repeats: {repeats})')
         if held != ['Fire', 'Jump', 'Right']:
             failures.append(f'three fingers: the controls held were {held}')
         if not differs(before, after, 0, 150):
@@ -225,6 +238,16 @@ def main():
         going_on = paused_panel(picture_of(shot(driver, out('6-landscape-going-on.png')), canvas))
         if not (paused and not going_on):
             failures.append(f'Pause: the panel shows {paused}, then {going_on}')
+
+        # The screenshot button offers the picture as a download and gives the game no key.
+        pressed = len(driver.execute_script('return zmKeys'))
+        phone.tap(*phone.centre('Screenshot'))
+        time.sleep(0.5)
+        console = driver.get_log('browser')
+        if not any('Screenshot offered as zmarlo-' in e['message'] for e in console):
+            failures.append('the screenshot button offered no screenshot')
+        if len(driver.execute_script('return zmKeys')) != pressed:
+            failures.append('the screenshot button gave the game a key')
 
         # A key from the keyboard hides the controls; the next touch brings them back.
         ActionChains(driver).key_down(Keys.SHIFT).pause(0.05).key_up(Keys.SHIFT).perform()
@@ -276,7 +299,7 @@ def main():
         if br > (1280 - pw) / 2 and bl < (1280 + pw) / 2 or br > 1280 or bb > 857:
             failures.append(f'at 1280 x 857 the full screen button is over the picture ({bl}, {bt})')
 
-        errors = [e for e in driver.get_log('browser') if e['level'] == 'SEVERE']
+        errors = [e for e in console + driver.get_log('browser') if e['level'] == 'SEVERE']
         for e in errors:
             failures.append('browser console: ' + e['message'])
     finally:

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -54,3 +55,18 @@ void offer_screenshot_download() {
 extern "C" EMSCRIPTEN_KEEPALIVE int zm_text_screen_shown() {
     return platform::video_mode() != platform::mode_13h;
 }
+
+// The page's touch controls press the game's own keys, not the host's: each gives the set-1 make code of its
+// key (extended for a grey key), down at a press and at each repeat, up when let go, and joins the road of
+// the keyboard's keys where the host's key has already become the game's.
+extern "C" EMSCRIPTEN_KEEPALIVE void zm_touch_key(int make, int extended, int down) {
+    const auto code = static_cast<uint8_t>(make & 0x7F);
+    if (down) {
+        platform::host_key_down(code, extended != 0);
+    } else {
+        platform::host_key_up(code, extended != 0);
+    }
+}
+
+// The touch controls' screenshot button, as the screenshot key does.
+extern "C" EMSCRIPTEN_KEEPALIVE void zm_touch_screenshot() { platform::offer_screenshot_download(); }
