@@ -19,7 +19,7 @@ endif()
 
 # MODE zip
 file(REMOVE_RECURSE ${OUT})
-set(home "${OUT}/Games for all")
+set(home "${OUT}/Spiele für alle")
 file(MAKE_DIRECTORY "${home}" ${OUT}/elsewhere)
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${ZIP} WORKING_DIRECTORY "${home}" RESULT_VARIABLE rc)
 set(dir "${home}/${FOLDER}")
