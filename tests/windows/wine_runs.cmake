@@ -1,7 +1,7 @@
 # Run with cmake -P by the Windows build's tests (windows_tests.cmake).
 #   MODE help: the usage text reaches the shell that started the windowed program, with exit code 0.
-#   MODE zip:  the zip needs no DLL beyond Windows' own; unpacked into a folder whose name has a space, it
-#              replays the shipped demo to its stored trace when started from another
+#   MODE zip:  the zip needs no DLL beyond Windows' own; unpacked into a folder whose name has a space
+#              and a letter outside ASCII, it replays the shipped demo to its stored trace when started from another
 #              folder, finding its data beside the program.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   return()  # added as tests by windows_tests.cmake
