@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/utf8_path.h"
+
 namespace app {
 
 namespace {
@@ -207,7 +209,7 @@ bool demo_recorder::finish(int64_t frames, std::string& why) {
     if (!header_written_ || frames <= 0) {
         // Nothing to replay: no file is better than one that is refused.
         std::error_code ec;
-        std::filesystem::remove(path_, ec);
+        std::filesystem::remove(platform::fs_path(path_), ec);
         why = "no frame was played";
         return false;
     }

@@ -9,6 +9,7 @@
 
 #include "platform/home.h"
 #include "platform/platform.h"
+#include "platform/utf8_path.h"
 
 namespace app {
 
@@ -207,8 +208,9 @@ std::string choose_data_dir(const std::string& asked, const std::string& exe_dir
     std::error_code ec;
     if (fs::is_regular_file("zmarlo.gmp", ec)) return {};
     if (!exe_dir.empty() && !installed_from_exe.empty()) {
-        const fs::path installed = (fs::path(exe_dir) / installed_from_exe).lexically_normal();
-        if (fs::is_regular_file(installed / "zmarlo.gmp", ec)) return installed.string();
+        const fs::path installed =
+            (platform::fs_path(exe_dir) / platform::fs_path(installed_from_exe)).lexically_normal();
+        if (fs::is_regular_file(installed / "zmarlo.gmp", ec)) return platform::utf8_name(installed);
     }
     return {};
 }
@@ -222,10 +224,11 @@ int map_missing() {
 std::string no_data_found(const std::string& exe_dir, const std::string& installed_from_exe) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const std::string here = fs::current_path(ec).string();
+    const std::string here = platform::utf8_name(fs::current_path(ec));
     if (exe_dir.empty() || installed_from_exe.empty()) return "zmarlo.gmp is not in the current folder " + here;
     return "zmarlo.gmp is neither in the current folder " + here + " nor in the installed folder " +
-           (fs::path(exe_dir) / installed_from_exe).lexically_normal().string();
+           platform::utf8_name(
+               (platform::fs_path(exe_dir) / platform::fs_path(installed_from_exe)).lexically_normal());
 }
 
 bool distinct_files(const options& opts, std::string& error) {
@@ -240,12 +243,13 @@ bool distinct_files(const options& opts, std::string& error) {
     if (!opts.record.empty()) uses.push_back({"--record", opts.record});
     for (const auto& shot : opts.screenshots) uses.push_back({"--screenshot", shot.file});
     // One file under two names is one file: compare what exists by identity, the rest by their full path.
-    auto same = [](const std::string& a, const std::string& b) {
+    auto same = [](const std::string& name_a, const std::string& name_b) {
+        const fs::path a = platform::fs_path(name_a), b = platform::fs_path(name_b);
         std::error_code ec;
         if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec) && !ec;
         const fs::path pa = fs::weakly_canonical(fs::absolute(a, ec), ec);
         const fs::path pb = fs::weakly_canonical(fs::absolute(b, ec), ec);
-        return ec ? a == b : pa == pb;
+        return ec ? name_a == name_b : pa == pb;
     };
     for (std::size_t i = 0; i < uses.size(); ++i)
         for (std::size_t j = i + 1; j < uses.size(); ++j)

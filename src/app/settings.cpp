@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/home.h"
+#include "platform/utf8_path.h"
 
 namespace app {
 
@@ -229,7 +230,7 @@ std::string settings_path() {
     namespace fs = std::filesystem;
     const std::string base = platform::settings_home();
     if (base.empty()) return {};
-    return (fs::path(base) / "zmarlo" / "zmarlo.conf").string();
+    return platform::utf8_name(platform::fs_path(base) / "zmarlo" / "zmarlo.conf");
 }
 
 void parse_settings(const std::string& text, const std::string& name, options& opts,
@@ -344,7 +345,7 @@ void parse_settings(const std::string& text, const std::string& name, options& o
 
 bool load_settings(const std::string& path, options& opts, std::vector<std::string>& warnings) {
     std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec)) return false;
+    if (path.empty() || !std::filesystem::exists(platform::fs_path(path), ec)) return false;
     // A settings file is a few lines: anything much larger is not one.
     constexpr std::size_t most = 1 << 20;
     std::string text, why;
@@ -359,12 +360,13 @@ bool load_settings(const std::string& path, options& opts, std::vector<std::stri
 bool write_default_settings(const std::string& path, std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
+    const fs::path folder = platform::fs_path(path).parent_path();
+    fs::create_directories(folder, ec);
     if (ec) {
-        error = "cannot make " + fs::path(path).parent_path().string() + ": " + ec.message();
+        error = "cannot make " + platform::utf8_name(folder) + ": " + ec.message();
         return false;
     }
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(platform::fs_path(path), std::ios::binary);
     out << default_text;
     out.close();
     if (!out) {

@@ -10,6 +10,7 @@
 #include "platform/home.h"
 #include "platform/platform.h"
 #include "platform/png.h"
+#include "platform/utf8_path.h"
 
 namespace platform {
 
@@ -56,11 +57,11 @@ std::string take_screenshot() {
         std::fprintf(stderr, "zmarlo: no folder for screenshots (%s)\n", why.c_str());
         return {};
     }
-    const fs::path folder = fs::path(pictures) / "zmarlo";
+    const fs::path folder = fs_path(pictures) / "zmarlo";
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
-        std::fprintf(stderr, "zmarlo: cannot make %s: %s\n", folder.string().c_str(), ec.message().c_str());
+        std::fprintf(stderr, "zmarlo: cannot make %s: %s\n", utf8_name(folder).c_str(), ec.message().c_str());
         return {};
     }
     const std::time_t t = std::time(nullptr);
@@ -71,13 +72,14 @@ std::string take_screenshot() {
     fs::path file = folder / (std::string(stamp) + ".png");
     for (int n = 2; fs::exists(file, ec) && n < 1000; ++n)
         file = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
-    if (fs::exists(file, ec) || !save_screenshot(file.string())) {
-        std::fprintf(stderr, "zmarlo: cannot write %s\n", file.string().c_str());
+    const std::string name = utf8_name(file);
+    if (fs::exists(file, ec) || !save_screenshot(name)) {
+        std::fprintf(stderr, "zmarlo: cannot write %s\n", name.c_str());
         return {};
     }
-    std::printf("Screenshot saved to %s\n", file.string().c_str());
+    std::printf("Screenshot saved to %s\n", name.c_str());
     std::fflush(stdout);
-    return file.string();
+    return name;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/platform.h"
+#include "platform/utf8_path.h"
 
 namespace platform {
 
@@ -16,9 +17,10 @@ int warning_count = 0;
 std::string file_problem(std::string_view file, int code, std::string_view what_else) {
     // The folder as the player would look for it: the data folder, or the current one, made absolute.
     std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(data_path(file), ec);
-    std::string folder = (ec ? std::filesystem::path(data_path(file)) : full).parent_path().string();
-    if (folder.empty()) folder = ".";
+    const std::filesystem::path named = fs_path(data_path(file));
+    const std::filesystem::path full = std::filesystem::absolute(named, ec);
+    const std::string parent = utf8_name((ec ? named : full).parent_path());
+    const std::string folder = parent.empty() ? std::string(".") : parent;
     const std::string name(file);
     if (!what_else.empty()) return name + " in " + folder + " " + std::string(what_else);
     switch (code) {

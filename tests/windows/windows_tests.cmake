@@ -1,7 +1,7 @@
 # The Windows build's tests (make test-windows, part of make test), run under Debian's Wine. The program
 # replays the shipped demo to its stored trace and passes the demo and scripted-run checks of the native build;
 # its runs give the native game's traces, pictures and console text byte for byte; the zip, unpacked into a
-# folder whose name has a space, replays the demo started from another folder; and
+# folder whose name has a space and a letter outside ASCII, replays the demo started from another folder; and
 # in a window on a virtual display the first text screen shows as the native window shows it.
 # Only the Windows build (cmake/windows.cmake) adds them.
 if(NOT WIN32)

@@ -1,7 +1,7 @@
 # Run with cmake -P by the Windows build's tests (windows_tests.cmake).
 #   MODE help: the usage text reaches the shell that started the windowed program, with exit code 0.
-#   MODE zip:  the zip needs no DLL beyond Windows' own; unpacked into a folder whose name has a space, it
-#              replays the shipped demo to its stored trace when started from another
+#   MODE zip:  the zip needs no DLL beyond Windows' own; unpacked into a folder whose name has a space
+#              and a letter outside ASCII, it replays the shipped demo to its stored trace when started from another
 #              folder, finding its data beside the program.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   return()  # added as tests by windows_tests.cmake
@@ -19,7 +19,7 @@ endif()
 
 # MODE zip
 file(REMOVE_RECURSE ${OUT})
-set(home "${OUT}/Games for all")
+set(home "${OUT}/Spiele für alle")
 file(MAKE_DIRECTORY "${home}" ${OUT}/elsewhere)
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${ZIP} WORKING_DIRECTORY "${home}" RESULT_VARIABLE rc)
 set(dir "${home}/${FOLDER}")
