@@ -195,7 +195,7 @@ bool save_settings(const std::string& path, const options& opts, std::string& er
     namespace fs = std::filesystem;
     std::string text, why;
     std::error_code ec;
-    if (fs::exists(path, ec)) {
+    if (fs::exists(platform::fs_path(path), ec)) {
         if (!platform::read_text_file(path, text, 1 << 20, why)) {
             error = "cannot read " + path + " (" + why + "); nothing saved";
             return false;
@@ -204,23 +204,23 @@ bool save_settings(const std::string& path, const options& opts, std::string& er
         text = default_text;
     }
     const std::string updated = updated_settings(text, opts);
-    fs::create_directories(fs::path(path).parent_path(), ec);
+    fs::create_directories(platform::fs_path(path).parent_path(), ec);
     // Written beside it and then put in its place, so a failed write leaves the old file whole.
     const std::string fresh = path + ".new";
     {
-        std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+        std::ofstream out(platform::fs_path(fresh), std::ios::binary | std::ios::trunc);
         out << updated;
         out.close();
         if (!out) {
             error = "cannot write " + fresh;
-            fs::remove(fresh, ec);
+            fs::remove(platform::fs_path(fresh), ec);
             return false;
         }
     }
-    fs::rename(fresh, path, ec);
+    fs::rename(platform::fs_path(fresh), platform::fs_path(path), ec);
     if (ec) {
         error = "cannot write " + path + ": " + ec.message();
-        fs::remove(fresh, ec);
+        fs::remove(platform::fs_path(fresh), ec);
         return false;
     }
     return true;
