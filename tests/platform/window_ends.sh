@@ -27,19 +27,7 @@ fail() {
   exit 1
 }
 
-# A fresh virtual display; Xvfb picks a free number and writes it once it is ready.
-start_x() {
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xpid=$!
-  for _ in $(seq 200); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-  done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  DISPLAY=:$(cat "$work/display")
-  export DISPLAY
-}
+. "$(dirname "$0")/../virtual_display.sh"
 
 # The game in a window, its settings kept in the work folder, recording a demo. Built with the sanitizers,
 # leaks of the desktop's libraries are not the game's.

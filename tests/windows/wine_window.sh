@@ -24,16 +24,8 @@ fail() {
   exit 1
 }
 
-rm -f "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xpid=$!
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+. "$(dirname "$0")/../virtual_display.sh"
+start_x 1280x1024x24
 
 # One side: the game in a 640 x 480 window on SDL's own software renderer (the same drawing on both sides),
 # until its first text screen is on standard output and in the window; then the window's picture.

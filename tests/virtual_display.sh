@@ -1,0 +1,15 @@
+# Sourced by the window tests: start_x [SCREEN] starts a fresh virtual display (Xvfb picks a free number and
+# writes it once it is ready), sets xpid and exports DISPLAY; the script's own fail() reports a failed start.
+# Needs $work.
+start_x() {
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xpid=$!
+  for _ in $(seq 200); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  DISPLAY=:$(cat "$work/display")
+  export DISPLAY
+}
