@@ -52,17 +52,19 @@ function(zm_web_targets)
   zm_module(game zm_imaging zm_flics zm_dsound zm_limems zm_joystick zm_keyboard zm_gmorph zm_beffects zm_oopobjs zm_vgakern zm_platform)
   target_include_directories(zm_game PUBLIC ${ZM_GENERATED})
   zm_module(app zm_game)
-  # The game's own code with WebAssembly's 128-bit vectors (every browser and node of the last years runs
-  # them): the blits' sixteen-byte steps are one instruction each instead of sixteen.
+  # The game's own code with WebAssembly's 128-bit vectors and bulk memory (every browser and node of the
+  # last years runs them): the blits' sixteen-byte steps are one instruction each instead of sixteen, and a
+  # row copied is one memory.copy instead of the C library's copy, which goes byte by byte where the two
+  # rows do not share an alignment (the wave's and the view's rows).
   foreach(module platform vgakern imaging limems dsound flics keyboard joystick gmorph beffects oopobjs game app)
     get_target_property(kind zm_${module} TYPE)
     if(NOT kind STREQUAL "INTERFACE_LIBRARY")
-      target_compile_options(zm_${module} PRIVATE -msimd128)
+      target_compile_options(zm_${module} PRIVATE -msimd128 -mbulk-memory)
     endif()
   endforeach()
   set(main_cpp ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
   # Optimised at the link too: without it emcc leaves the module (and asyncify's rewrite of it) as it is.
-  set(common_link -O3 -msimd128 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+  set(common_link -O3 -msimd128 -mbulk-memory -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 
   # The page: the waits give the browser its turn (asyncify); the data and the console font are packed
   # beside the module and appear where the game looks for them; the settings live in the browser's storage.
@@ -123,7 +125,7 @@ function(zm_web_targets)
     target_compile_options(zm_gbench PRIVATE -w)
     add_executable(zmarlo_bench_node EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/frame_bench.cpp
                    ${CMAKE_SOURCE_DIR}/bench/main.cpp)
-    target_compile_options(zmarlo_bench_node PRIVATE -msimd128)
+    target_compile_options(zmarlo_bench_node PRIVATE -msimd128 -mbulk-memory)
     target_link_libraries(zmarlo_bench_node PRIVATE zm_game zm_gbench)
     target_compile_definitions(zmarlo_bench_node PRIVATE ZM_DATA_DIR="${ZM_NATIVE_BUILD}/data")
     set_target_properties(zmarlo_bench_node PROPERTIES SUFFIX ".js")
