@@ -74,7 +74,11 @@ function(zm_web_targets)
   set_target_properties(zmarlo_web PROPERTIES OUTPUT_NAME zmarlo SUFFIX ".js"
                         RUNTIME_OUTPUT_DIRECTORY ${ZM_WEB_OUT})
   # SDL's browser audio calls two helpers of emscripten's runtime that are only linked in when asked for.
+  # A function called from one place is inlined there only when small: left to itself the optimiser folds
+  # every such function into main, and the browser compiles that one function, grown several times over by
+  # asyncify, for hundreds of milliseconds before the game can start.
   target_link_options(zmarlo_web PRIVATE ${common_link} -sASYNCIFY -sENVIRONMENT=web -lidbfs.js
+    -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=30
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl_js_functions.json
     "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]"
     "SHELL:--preload-file ${ZM_NATIVE_BUILD}/data@/data" "SHELL:--exclude-file *.built"

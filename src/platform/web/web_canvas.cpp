@@ -10,18 +10,8 @@ namespace platform {
 
 namespace {
 
-// A browser that would draw WebGL on the CPU refuses a context that must not cost much more than usual;
-// one that still gives it may name its software rasteriser.
-EM_JS(int, webgl_on_cpu, (), {
-    const probe = document.createElement('canvas');
-    const gl = probe.getContext('webgl', {failIfMajorPerformanceCaveat: true});
-    if (!gl) return 1;
-    const info = gl.getExtension('WEBGL_debug_renderer_info');
-    const name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : "";
-    const lose = gl.getExtension('WEBGL_lose_context');
-    if (lose) lose.loseContext();
-    return /SwiftShader|llvmpipe|softpipe|Software/i.test(name) ? 1 : 0;
-});
+// The page asks whether the browser would draw WebGL on the CPU while the module downloads (index.html).
+EM_JS(int, webgl_on_cpu, (), { return Module.zmWebglOnCpu ? 1 : 0; });
 
 EM_JS(int, canvas_width, (), { return Module.canvas ? Module.canvas.width : 0; });
 EM_JS(int, canvas_height, (), { return Module.canvas ? Module.canvas.height : 0; });
