@@ -15,7 +15,14 @@ namespace platform {
 namespace {
 
 constexpr int wanted_rate = 44100;
+#ifdef __EMSCRIPTEN__
+// A page fills each buffer on its one thread, between the game's frames: a buffer of 6 ms would be asked
+// for 172 times a second and run dry whenever a frame or the browser holds that thread longer. 23 ms: a
+// quarter of the calls, and sound that holds on a busy phone.
+constexpr int wanted_buffer = 1024;
+#else
 constexpr int wanted_buffer = 256;  // about 6 ms at 44.1 kHz: a sound waits this long and a little more
+#endif
 
 class SdlAudio final : public AudioDevice {
 public:

@@ -19,8 +19,9 @@ EM_JS(int, canvas_height, (), { return Module.canvas ? Module.canvas.height : 0;
 EM_JS(void, put_image, (const uint32_t* pixels, int w, int rows, int x, int y, int black_first), {
     let page = Module.zmCanvas;
     if (!page || page.canvas !== Module.canvas) {
-        // Opaque: the compositor need not blend it with the page under it.
-        page = Module.zmCanvas = Module.canvas.getContext('2d', {alpha: false});
+        // Opaque: the compositor need not blend it with the page under it. Desynchronized: the browser shows
+        // what was put without first copying the whole canvas for its compositor at every picture.
+        page = Module.zmCanvas = Module.canvas.getContext('2d', {alpha: false, desynchronized: true});
         if (!page) return;
     }
     if (black_first) {
