@@ -39,6 +39,8 @@ void set_voice_clock(SteadyNow now);
 // The host's own waits (host_wait.cpp): a sleep, and a moment given up inside a short spin.
 void host_sleep_us(uint64_t us);
 void host_yield();
+// Called before the page gets its turn (null: nothing): only then can it show what it was given.
+void set_before_page_turn(void (*before)());
 // The longest sleep between two looks at the host's events.
 uint64_t host_sleep_step_us();
 

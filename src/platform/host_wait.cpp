@@ -11,8 +11,15 @@
 
 namespace platform {
 
+namespace {
+void (*before_page_turn)() = nullptr;
+}
+
+void set_before_page_turn(void (*before)()) { before_page_turn = before; }
+
 void host_sleep_us(uint64_t us) {
 #ifdef __EMSCRIPTEN__
+    if (before_page_turn) before_page_turn();
     emscripten_sleep(static_cast<unsigned>((us + 999) / 1000));
 #else
     std::this_thread::sleep_for(std::chrono::microseconds(us));
@@ -32,6 +39,7 @@ uint64_t host_sleep_step_us() {
 
 void host_yield() {
 #ifdef __EMSCRIPTEN__
+    if (before_page_turn) before_page_turn();
     emscripten_sleep(0);
 #else
     std::this_thread::yield();

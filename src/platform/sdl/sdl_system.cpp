@@ -6,6 +6,10 @@
 
 namespace platform {
 
+namespace {
+SdlSystem* page_system = nullptr;  // the one drawing into the page's canvas, whose pictures wait for its turn
+}
+
 // A window needs an X or Wayland display. Left to itself SDL would fall back to an invisible off-screen
 // driver (and the Wayland library would complain on stderr), so only the drivers with a display named in
 // the environment are tried, unless SDL_VIDEODRIVER asks for a particular one.
@@ -34,6 +38,10 @@ bool start_video() {
 }
 
 SdlSystem::~SdlSystem() {
+    if (page_system == this) {
+        set_before_page_turn(nullptr);
+        page_system = nullptr;
+    }
     // A display that is gone takes its window with it; a call on it would only fail again.
     if (display_gone_under()) return;
     unwatch_display();
@@ -97,6 +105,10 @@ bool SdlSystem::open(const WindowSettings& settings) {
     const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     page_canvas_ = !(asked && *asked) && page_canvas_wanted();
     if (!page_canvas_ && !open_renderer(w, h, window_flags)) return false;
+    if (page_canvas_) {
+        page_system = this;
+        set_before_page_turn([] { page_system->put_held_on_page(); });
+    }
 
     SDL_StopTextInput();  // the game reads key positions, not typed text
     watch_display(window_);

@@ -76,6 +76,12 @@ private:
     void present_scaled_by_cpu(const uint32_t* source, int w, int h, int first_row, int last_row);
     void present_scaled_by_renderer(const uint32_t* source, int w, int h, int first_row, int last_row);
     void present_on_page(const uint32_t* source, int w, int h, int first_row, int last_row);
+    void hold_for_page(const uint32_t* source, int w, int h, int first_row, int last_row);
+
+public:
+    void put_held_on_page();  // at the page's turn
+
+private:
     uint32_t colour(uint8_t r6, uint8_t g6, uint8_t b6) const {
         const uint32_t argb = rgb6_to_argb(r6, g6, b6);
         return page_canvas_ ? argb_to_page(argb) : argb;
@@ -84,6 +90,13 @@ private:
     bool cpu_scaling_ = false;         // the software renderer: scaled here, copied by SDL
     bool page_canvas_ = false;         // no renderer: scaled here into the page's canvas (pixels R, G, B, A)
     std::vector<uint32_t> page_pixels_;  // the page: the scaled picture, its size on the canvas
+    // The page shows nothing until it gets its turn, so the pictures given until then are put once, then:
+    // the last source, the union of its changed rows, and whether the canvas must be given all of it.
+    struct HeldPicture {
+        const uint32_t* source = nullptr;
+        int w = 0, h = 0, first = 0, last = -1;
+        bool held = false, whole = false;
+    } page_held_;
     SDL_Texture* picture_ = nullptr;   // CPU: the scaled picture, its size in the window; else the source
     SDL_Texture* upscaled_ = nullptr;  // renderer: whole multiple of the source, smoothed to its place
     int upscaled_w_ = 0, upscaled_h_ = 0;

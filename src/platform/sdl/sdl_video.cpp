@@ -105,9 +105,39 @@ void SdlSystem::redraw() {
 // Shows a source picture whose rows first..last changed since it was last shown (none: the window only
 // needs drawing again).
 void SdlSystem::present(const uint32_t* source, int w, int h, int first_row, int last_row) {
-    if (page_canvas_) present_on_page(source, w, h, first_row, last_row);
+    if (page_canvas_) hold_for_page(source, w, h, first_row, last_row);
     else if (cpu_scaling_) present_scaled_by_cpu(source, w, h, first_row, last_row);
     else present_scaled_by_renderer(source, w, h, first_row, last_row);
+}
+
+// A text screen is shown anew at each line written, and a picture may be shown more than once between two
+// of the page's turns; only the last is seen, and it is put once.
+void SdlSystem::hold_for_page(const uint32_t* source, int w, int h, int first_row, int last_row) {
+    HeldPicture& p = page_held_;
+    if (p.held && (source != p.source || w != p.w || h != p.h)) {
+        first_row = 0;  // another picture took the place of the one held: all of the new one
+        last_row = h - 1;
+        p.first = h;
+        p.last = -1;
+    } else if (!p.held) {
+        p.first = h;
+        p.last = -1;
+        p.whole = false;
+    }
+    p.source = source;
+    p.w = w;
+    p.h = h;
+    if (first_row > last_row) p.whole = true;
+    else p.first = std::min(p.first, first_row), p.last = std::max(p.last, last_row);
+    p.held = true;
+}
+
+void SdlSystem::put_held_on_page() {
+    HeldPicture& p = page_held_;
+    if (!p.held) return;
+    p.held = false;
+    if (p.first <= p.last) present_on_page(p.source, p.w, p.h, p.first, p.last);
+    if (p.whole) present_on_page(p.source, p.w, p.h, 0, -1);
 }
 
 // The page's canvas keeps what it was given, so only the changed rows are put; it is blacked out and given
