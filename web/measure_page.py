@@ -20,7 +20,7 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'web'))
-from page_test import browser_cpu_seconds, looks_like, press, serve, shot, wait_for  # noqa: E402
+from page_test import browser_cpu_by_part, looks_like, press, serve, shot, wait_for  # noqa: E402
 
 FRAMES = 'const f = Module.zmFrames; return f ? [f.count, Array.from(f.times)] : [0, []];'
 
@@ -101,12 +101,14 @@ def main():
         time.sleep(1)
 
         count0, _ = frame_times(driver, 0)
-        cpu0, t0 = browser_cpu_seconds(driver.service.process.pid), time.monotonic()
+        cpu0, t0 = browser_cpu_by_part(driver.service.process.pid), time.monotonic()
         press(driver, Keys.ARROW_LEFT, hold=args.seconds)
-        cpu1, t1 = browser_cpu_seconds(driver.service.process.pid), time.monotonic()
+        cpu1, t1 = browser_cpu_by_part(driver.service.process.pid), time.monotonic()
         _, times = frame_times(driver, count0)
         print(f'  paced play, {t1 - t0:.1f} s: {pacing(times)}')
-        print(f'  browser CPU: {100 * (cpu1 - cpu0) / (t1 - t0):.1f}% of one core')
+        share = {part: 100 * (cpu1[part] - cpu0.get(part, 0)) / (t1 - t0) for part in sorted(cpu1)}
+        print(f'  browser CPU: {sum(share.values()):.1f}% of one core (' +
+              ', '.join(f'{part} {value:.1f}%' for part, value in share.items()) + ')')
 
         # Hidden behind another tab, then shown again: the first picture after the page is visible.
         game = driver.current_window_handle

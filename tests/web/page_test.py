@@ -10,6 +10,7 @@ import functools
 import http.server
 import io
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -91,8 +92,10 @@ def press(driver, key, hold=0.05):
     ActionChains(driver).key_down(key).pause(hold).key_up(key).perform()
 
 
-def browser_cpu_seconds(driver_pid):
-    """CPU time of every process under the driver (the browser and its helpers), in seconds."""
+def browser_cpu_by_part(driver_pid):
+    """CPU time of every process under the driver (the browser and its helpers), in seconds, by its part:
+    the page, the compositor (the GPU process, drawing on the CPU without a GPU), audio, other services and
+    the browser itself."""
     tick = os.sysconf('SC_CLK_TCK')
     children = {}
     for pid in os.listdir('/proc'):
@@ -100,15 +103,26 @@ def browser_cpu_seconds(driver_pid):
             try:
                 with open(f'/proc/{pid}/stat') as f:
                     fields = f.read().rsplit(')', 1)[1].split()
-                children.setdefault(int(fields[1]), []).append((int(pid), int(fields[11]) + int(fields[12])))
+                with open(f'/proc/{pid}/cmdline') as f:
+                    command = f.read().replace('\0', ' ')  # a helper's is one string, as it retitles itself
             except OSError:
-                pass
-    total, todo = 0, [driver_pid]
+                continue
+            kind = re.search(r'--type=(\S+)', command)
+            part = {'renderer': 'page', 'gpu-process': 'compositor'}.get(kind[1], 'services') if kind else 'browser'
+            if 'AudioService' in command:
+                part = 'audio'
+            children.setdefault(int(fields[1]), []).append((int(pid), int(fields[11]) + int(fields[12]), part))
+    parts, todo = {}, [driver_pid]
     while todo:
-        for pid, used in children.get(todo.pop(), []):
-            total += used
+        for pid, used, part in children.get(todo.pop(), []):
+            parts[part] = parts.get(part, 0) + used / tick
             todo.append(pid)
-    return total / tick
+    return parts
+
+
+def browser_cpu_seconds(driver_pid):
+    """CPU time of every process under the driver (the browser and its helpers), in seconds."""
+    return sum(browser_cpu_by_part(driver_pid).values())
 
 
 # Emscripten's IndexedDB file system keeps each file under its path in the store FILE_DATA of a database
