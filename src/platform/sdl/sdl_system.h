@@ -59,6 +59,7 @@ public:
     void read_game_port(int stick, GamePortStick& out) override;
     void read_pad(PadView& out) override;
     void show_error(const std::string& line) override;  // sdl_ending.cpp
+    void put_held_on_page();  // the page's turn: what it was given since the last one goes into its canvas
 
 private:
     void drop_texture();
@@ -77,11 +78,6 @@ private:
     void present_scaled_by_renderer(const uint32_t* source, int w, int h, int first_row, int last_row);
     void present_on_page(const uint32_t* source, int w, int h, int first_row, int last_row);
     void hold_for_page(const uint32_t* source, int w, int h, int first_row, int last_row);
-
-public:
-    void put_held_on_page();  // at the page's turn
-
-private:
     uint32_t colour(uint8_t r6, uint8_t g6, uint8_t b6) const {
         const uint32_t argb = rgb6_to_argb(r6, g6, b6);
         return page_canvas_ ? argb_to_page(argb) : argb;

@@ -114,19 +114,10 @@ void SdlSystem::present(const uint32_t* source, int w, int h, int first_row, int
 // of the page's turns; only the last is seen, and it is put once.
 void SdlSystem::hold_for_page(const uint32_t* source, int w, int h, int first_row, int last_row) {
     HeldPicture& p = page_held_;
-    if (p.held && (source != p.source || w != p.w || h != p.h)) {
-        first_row = 0;  // another picture took the place of the one held: all of the new one
-        last_row = h - 1;
-        p.first = h;
-        p.last = -1;
-    } else if (!p.held) {
-        p.first = h;
-        p.last = -1;
-        p.whole = false;
+    if (!p.held || source != p.source || w != p.w || h != p.h) {
+        if (p.held) first_row = 0, last_row = h - 1;  // another picture took the place of the one held: all of it
+        p = HeldPicture{source, w, h, h, -1, false, false};
     }
-    p.source = source;
-    p.w = w;
-    p.h = h;
     if (first_row > last_row) p.whole = true;
     else p.first = std::min(p.first, first_row), p.last = std::max(p.last, last_row);
     p.held = true;
