@@ -10,15 +10,7 @@ if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null || ! command 
   echo "Xvfb, xdotool or xwininfo is missing (make test installs them)"
   exit 77
 fi
-rm -rf "$work"
-mkdir -p "$work"
-xpid= gpid=
-
-finish() {
-  [ -n "$gpid" ] && kill -9 "$gpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-}
-trap finish EXIT
+. "$(dirname "$0")/../virtual_display.sh"
 
 fail() {
   echo "FAIL: $*"
@@ -27,7 +19,6 @@ fail() {
   exit 1
 }
 
-. "$(dirname "$0")/../virtual_display.sh"
 
 # The game in a window, its settings kept in the work folder, recording a demo. Built with the sanitizers,
 # leaks of the desktop's libraries are not the game's.

@@ -8,15 +8,7 @@ wine_game=$1 native_game=$2 data=$3 prefix=$4 work=$5
 for tool in Xvfb xdotool import compare; do
   command -v $tool >/dev/null || { echo "$tool is missing (make test installs it)"; exit 77; }
 done
-rm -rf "$work"
-mkdir -p "$work"
-xpid= gpid=
-
-finish() {
-  [ -n "$gpid" ] && kill -9 "$gpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-}
-trap finish EXIT
+. "$(dirname "$0")/../virtual_display.sh"
 
 fail() {
   echo "FAIL: $*"
@@ -24,7 +16,6 @@ fail() {
   exit 1
 }
 
-. "$(dirname "$0")/../virtual_display.sh"
 start_x 1280x1024x24
 
 # One side: the game in a 640 x 480 window on SDL's own software renderer (the same drawing on both sides),
