@@ -24,6 +24,9 @@ public:
     virtual void lock() = 0;
     virtual void unlock() = 0;
     virtual void start() {}                   // opened quiet: the fill runs from here on
+    // A device may rest while it has played nothing but silence for a while (its fill is not called then);
+    // the driver wakes it at each order. True when it was resting.
+    virtual bool wake() { return false; }
     virtual bool lost() const { return false; }  // gone from the host (unplugged): it calls no more
 };
 // The host's audio device, opened quiet until started; null when none opens.

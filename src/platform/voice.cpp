@@ -261,6 +261,11 @@ void add_command(device_command::kind_t kind, steady::time_point asked, std::sha
     if (drv.commands.size() > most_commands)
         drv.commands.erase(drv.commands.begin(), drv.commands.begin() + most_commands / 2);
     drv.commands.push_back({kind, asked, false, 0, std::move(voice)});
+    // A rest is no late call: the device's clock starts again at its next call.
+    if (drv.device && drv.device->wake()) {
+        drv.timeline.reset();
+        drv.had_callback = false;
+    }
 }
 
 // Every voice playing or waiting to start lets go of the caller's memory; what each still plays before the

@@ -71,6 +71,8 @@ TEST(VoiceDevice, TheResamplerIsFlatTo4500HzWithItsImagesFarDown) {
 
 platform::AudioFill fill = nullptr;
 steady::time_point fake_now;
+bool resting = false;  // the stand-in stopped calling, as a page's sound rests in silence
+int wakes = 0;
 
 class FakeDevice final : public platform::AudioDevice {
 public:
@@ -78,6 +80,12 @@ public:
     int buffer_frames() const override { return 441; }
     void lock() override {}
     void unlock() override {}
+    bool wake() override {
+        if (!resting) return false;
+        resting = false;
+        ++wakes;
+        return true;
+    }
 };
 
 std::unique_ptr<platform::AudioDevice> open_fake(platform::AudioFill f) {
@@ -103,6 +111,8 @@ protected:
         platform::set_voice_clock([] { return fake_now; });
         platform::set_voice_device(platform::VoiceDevice::host);
         platform::voice_load_driver();
+        resting = false;
+        wakes = 0;
         ASSERT_EQ(platform::voice_init(), 0);
         start = fake_now = steady::time_point{} + std::chrono::hours(1);
     }
@@ -240,6 +250,26 @@ TEST_F(VoiceOnDevice, SoundsKeepTheSpacingOfTheFramesThatPlayedThem) {
         EXPECT_GE(platform::voice_timing_stats().latency_max_ms, 10.0);
         EXPECT_LE(platform::voice_timing_stats().latency_max_ms, 14.0);
     }
+}
+
+TEST_F(VoiceOnDevice, ASoundWakesADeviceThatRestedAndStartsAtItsFirstCall) {
+    using std::chrono::milliseconds;
+    play_until(milliseconds(500));
+    const std::size_t before_rest = out.size();
+    resting = true;
+    start += std::chrono::seconds(3);  // no calls for three seconds
+    fake_now = start + calls * milliseconds(10) - milliseconds(5);
+    const auto shot = blocks(150, 228);
+    platform::voice_output(shot.data(), shot.size());
+    EXPECT_EQ(wakes, 1);
+    play_until(milliseconds(700));
+    std::size_t onset = before_rest;
+    while (onset < out.size() && out[onset] < 12800) ++onset;
+    ASSERT_LT(onset, out.size()) << "the sound was not heard";
+    EXPECT_LE(onset - before_rest, 441u) << "the sound started " << onset - before_rest << " samples after the rest";
+    // The rest is no late call.
+    EXPECT_EQ(platform::voice_timing_stats().late_callbacks, 0u);
+    EXPECT_LT(platform::voice_timing_stats().callback_gap_max_ms, 15.0);
 }
 
 // The host's device goes away while a voice plays, as a headset unplugged does: SDL's disk driver writing into

@@ -3,7 +3,7 @@
 through the DevTools protocol, as a finger's do). Landscape first: the controls are there with their names,
 none over the picture; taps pass the text screens and start the sound; the pad walks Dude right, and holding
 Right, Jump and Fire with three fingers at once hands the game their three keys' bytes (held Right repeats);
-Pause pauses and goes on; Screenshot offers the picture as a download; a key from the keyboard hides the
+the shot's sound wakes the sound that rested in silence, and it rests again after; Pause pauses and goes on; Screenshot offers the picture as a download; a key from the keyboard hides the
 controls and a touch brings them back. Then portrait: the picture across the top, the controls below it, the
 pad walks. Then the network goes (the server stops and the browser is offline): the page reloads from the kept
 files and reaches play. On a desktop's screen of 1280 x 857 the full screen button is in the margin, off the
@@ -24,6 +24,9 @@ from page_test import browser, serve, shot, wait_for, lit_share
 
 LANDSCAPE = (915, 412)
 PORTRAIT = (412, 915)
+# The page's sound: running, resting (the game put it to rest while silent), or what the browser says.
+SOUND_STATE = ('const c = Module.SDL2 && Module.SDL2.audioContext; if (!c) return null;'
+               'return c.state === "suspended" && Module.zmSoundResting ? "resting" : c.state;')
 NAMES = ['Left', 'Right', 'Jump', 'Jump left', 'Jump right', 'Down', 'Fire',
          'Pause', 'Detail', 'Darker', 'Brighter', 'Full screen', 'Screenshot']
 
@@ -194,9 +197,9 @@ def main():
 
         # A tap on the picture passes each text screen; the first one starts the sound.
         into_play(phone, reference, args.out, '2-landscape-play.png')
-        sound_after = driver.execute_script('return Module.SDL2 && Module.SDL2.audioContext.state')
+        sound_after = driver.execute_script(SOUND_STATE)
         print(f'sound: {sound_before} before the first touch, {sound_after} after it')
-        if sound_after != 'running':
+        if sound_after not in ('running', 'resting'):
             failures.append(f'the sound did not start at the first touch ({sound_before} -> {sound_after})')
         time.sleep(0.5)
         driver.execute_script(KEY_LOG)
@@ -211,6 +214,7 @@ def main():
         time.sleep(0.15)
         held = driver.execute_script('return [...document.querySelectorAll("#touch .held")]'
                                      '.map((b) => b.getAttribute("aria-label")).sort()')
+        sound_at_shot = driver.execute_script(SOUND_STATE)
         shot(driver, out('3-landscape-three-fingers.png'))
         phone.up(3)
         phone.up(2)
@@ -228,6 +232,17 @@ def main():
             failures.append(f'three fingers: the controls held were {held}')
         if not differs(before, after, 0, 150):
             failures.append('the view window did not change when Dude walked right, jumped and fired')
+        # The shot's sound wakes a resting sound; a second of silence puts it to rest again.
+        if sound_at_shot != 'running':
+            failures.append(f'the sound was {sound_at_shot} when Dude fired')
+        rested = False
+        for _ in range(40):
+            rested = driver.execute_script(SOUND_STATE) == 'resting'
+            if rested:
+                break
+            time.sleep(0.25)
+        if not rested:
+            failures.append('the sound did not rest in 10 s without a sound')
 
         # Pause shows the game's PAUSED panel (yellow letters in the middle), a second tap takes it away.
         phone.tap(*phone.centre('Pause'))

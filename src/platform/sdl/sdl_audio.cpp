@@ -3,7 +3,11 @@
 #if defined(SDL_AUDIO_DRIVER_ALSA)
 #include <dlfcn.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +28,35 @@ constexpr int wanted_buffer = 1024;
 constexpr int wanted_buffer = 256;  // about 6 ms at 44.1 kHz: a sound waits this long and a little more
 #endif
 
+#ifdef __EMSCRIPTEN__
+// A page's sound keeps the browser's audio threads running even while it is silent, a few per cent of a
+// core on a phone. After a second of silence the page's sound rests (its fill is not called); the voice
+// driver wakes it at its next order. Only a rest the game began is ended here: a sound the browser holds
+// back until the player's first touch or key stays held.
+constexpr int rest_after_frames = wanted_rate;
+int silent_frames = 0;
+
+EM_JS(void, rest_sound, (), {
+    const sound = Module.SDL2 && Module.SDL2.audioContext;
+    if (!sound || sound.state !== 'running') return;
+    Module.zmSoundResting = true;
+    sound.suspend();
+});
+
+EM_JS(int, wake_sound, (), {
+    if (!Module.zmSoundResting) return 0;
+    Module.zmSoundResting = false;
+    const sound = Module.SDL2 && Module.SDL2.audioContext;
+    if (sound && sound.state === 'suspended') sound.resume();
+    return 1;
+});
+
+void rest_when_silent(const int16_t* out, int n) {
+    if (std::any_of(out, out + n, [](int16_t s) { return s != 0; })) silent_frames = 0;
+    else if ((silent_frames += n) >= rest_after_frames) rest_sound();
+}
+#endif
+
 class SdlAudio final : public AudioDevice {
 public:
     SdlAudio(SDL_AudioDeviceID id, const SDL_AudioSpec& have) : id_(id), rate_(have.freq), buffer_(have.samples) {}
@@ -38,6 +71,12 @@ public:
     void unlock() override { SDL_UnlockAudioDevice(id_); }
     void start() override { SDL_PauseAudioDevice(id_, 0); }
     bool lost() const override { return SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED; }
+#ifdef __EMSCRIPTEN__
+    bool wake() override {
+        silent_frames = 0;
+        return wake_sound() != 0;
+    }
+#endif
 
 private:
     SDL_AudioDeviceID id_;
@@ -49,6 +88,9 @@ AudioFill current_fill = nullptr;  // one device at a time
 void SDLCALL callback(void*, Uint8* stream, int len) {
     current_fill(reinterpret_cast<int16_t*>(stream), len / 2);
     apply_device_volume(reinterpret_cast<int16_t*>(stream), len / 2);
+#ifdef __EMSCRIPTEN__
+    rest_when_silent(reinterpret_cast<const int16_t*>(stream), len / 2);
+#endif
 }
 
 // On a machine without a sound card the ALSA library writes its own lines ("ALSA lib ... cannot find card")
