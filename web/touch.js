@@ -153,10 +153,13 @@
     }
   }
 
-  // Browsers start sound only at a gesture, and a touch is one when the finger lifts.
+  // Browsers start sound only at a gesture, and a touch is one when the finger lifts. A sound the game put
+  // to rest in a silence stays resting: its next sound wakes it.
   function startSound() {
     const sdl = typeof Module !== 'undefined' && Module.SDL2;
-    if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
+    if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended' && !Module.zmSoundResting) {
+      sdl.audioContext.resume();
+    }
   }
 
   // A gamepad in use hides the controls; the browser tells of a button only when asked.
