@@ -158,14 +158,37 @@
   function startSound() {
     const sdl = typeof Module !== 'undefined' && Module.SDL2;
     if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended' && !Module.zmSoundResting) {
-      sdl.audioContext.resume();
+      sdl.audioContext.resume().catch(() => {});
     }
   }
+
+  // While a page listens for gamepads the browser looks for them 60 times a second, a few per cent of a
+  // core. Until a pad shows itself the page listens one second in three (the browser tells of a pad at a
+  // press of its buttons, and again at the next second of listening); once one has, the game takes the pads
+  // (Module.zmPadSeen) and the page listens all the time.
+  const padListening = 1000, padPeriod = 3000;
+  let padSeen = false;
+  function padFound() {
+    if (padSeen) return;
+    padSeen = true;
+    if (typeof Module !== 'undefined') Module.zmPadSeen = true;
+    show(false);  // a pad's button was pressed
+  }
+  function listenForPads() {
+    if (padSeen) return;
+    window.addEventListener('gamepadconnected', padFound);
+    setTimeout(() => {
+      if (padSeen) return;
+      window.removeEventListener('gamepadconnected', padFound);
+      setTimeout(listenForPads, padPeriod - padListening);
+    }, padListening);
+  }
+  if (navigator.getGamepads) listenForPads();
 
   // A gamepad in use hides the controls; the browser tells of a button only when asked.
   let padTimer = 0;
   function watchPads() {
-    if (padTimer || !navigator.getGamepads) return;
+    if (padTimer || !padSeen) return;
     padTimer = setInterval(() => {
       if (!root.classList.contains('touch-shown')) {
         clearInterval(padTimer);

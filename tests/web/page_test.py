@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The game's page in headless Chromium: served from 127.0.0.1, typed through the text screens into play,
 Dude walked right and a shot fired. The canvas shows a picture, two screenshots differ where Dude moved,
-F12 offers a 320 x 200 PNG download, Escape brings the end page with its offer to play again, the settings
+F12 offers a 320 x 200 PNG download, nothing asks the browser for gamepads until a (stand-in) pad shows
+itself and then the game takes it up, Escape brings the end page with its offer to play again, the settings
 file is kept in the browser's storage, and the browser console shows no error.
 The screenshots are kept in --out. --measure adds the figures: page load to the first text screen, and the
 browser's share of one core over 20 seconds of paced play."""
@@ -144,6 +145,25 @@ open.onsuccess = () => {
 """
 
 
+# Counts the page's calls for the browser's list of gamepads, and lets the test plug in a stand-in pad.
+PAD_WATCH = '''
+window.zmPadCalls = 0;
+const realPads = navigator.getGamepads.bind(navigator);
+let standIn = null;
+Object.defineProperty(navigator, 'getGamepads', {configurable: true, value: () => {
+  zmPadCalls++;
+  return standIn ? [standIn, null, null, null] : realPads();
+}});
+window.zmPlugInPad = () => {
+  standIn = standIn || {id: 'Stand-in pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+                        timestamp: performance.now(), axes: [0, 0, 0, 0],
+                        buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};
+  const e = new Event('gamepadconnected');
+  e.gamepad = standIn;
+  window.dispatchEvent(e);
+};'''
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--site', required=True)
@@ -161,6 +181,7 @@ def main():
     driver = browser(profile, '1280,960' if args.measure else '1024,800')
     failures = []
     try:
+        driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': PAD_WATCH})
         driver.get(f'http://127.0.0.1:{server.server_address[1]}/index.html')
         wait_for('the first text screen', lambda: driver.execute_script('return window.zmFirstText'), 30)
         load_ms = driver.execute_script('return window.zmFirstText')  # since navigation began
@@ -197,6 +218,16 @@ def main():
                             lambda: [f for f in os.listdir(downloads) if f.endswith('.png')], 10)[0]
             if Image.open(os.path.join(downloads, name)).size != (320, 200):
                 failures.append('the downloaded screenshot is not 320 x 200')
+        except AssertionError as e:
+            failures.append(str(e))
+
+        # Until a gamepad shows itself nothing asks the browser for its pads (which would have it look for
+        # them 60 times a second); the page listens now and then, and a pad that shows itself is taken up.
+        if driver.execute_script('return zmPadCalls'):
+            failures.append('the page asked for gamepads before one showed itself')
+        try:
+            wait_for('the stand-in pad seen', lambda: driver.execute_script('zmPlugInPad(); return !!Module.zmPadSeen'), 10)
+            wait_for('the stand-in pad taken up', lambda: driver.execute_script('return zmPadCalls'), 5)
         except AssertionError as e:
             failures.append(str(e))
 

@@ -40,14 +40,15 @@ EM_JS(void, rest_sound, (), {
     const sound = Module.SDL2 && Module.SDL2.audioContext;
     if (!sound || sound.state !== 'running') return;
     Module.zmSoundResting = true;
-    sound.suspend();
+    sound.suspend().catch(() => {});
 });
 
 EM_JS(int, wake_sound, (), {
     if (!Module.zmSoundResting) return 0;
     Module.zmSoundResting = false;
     const sound = Module.SDL2 && Module.SDL2.audioContext;
-    if (sound && sound.state === 'suspended') sound.resume();
+    // The game may close the sound before it is back (a stop at the end of the game wakes it too).
+    if (sound && sound.state === 'suspended') sound.resume().catch(() => {});
     return 1;
 });
 

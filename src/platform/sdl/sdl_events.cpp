@@ -48,6 +48,7 @@ void SdlSystem::pump_events() {
         take_up_lost_display();
         return;
     }
+    if (!sticks_started_ && page_pad_seen()) start_sticks();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {

@@ -11,6 +11,7 @@ namespace platform {
 bool page_canvas_wanted() { return false; }
 bool page_canvas_size(int&, int&) { return false; }
 void page_canvas_put(const uint32_t*, int, int, int, int, bool) {}
+bool page_pad_seen() { return true; }
 
 // One line per picture: microseconds on the monotonic clock.
 void page_frame_shown() {

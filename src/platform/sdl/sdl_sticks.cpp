@@ -5,6 +5,12 @@
 
 namespace platform {
 
+// A missing joystick subsystem only means no joystick.
+void SdlSystem::start_sticks() {
+    sticks_started_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0) open_sticks();
+}
+
 void SdlSystem::open_sticks() {
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
         const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);

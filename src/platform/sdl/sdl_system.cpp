@@ -117,8 +117,7 @@ bool SdlSystem::open(const WindowSettings& settings) {
     for (int i = 0; i < 16; ++i)
         text_argb_[i] = colour(text_colours[i][0], text_colours[i][1], text_colours[i][2]);
 
-    // A missing joystick subsystem only means no joystick.
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0) open_sticks();
+    if (page_pad_seen()) start_sticks();
 
     if (renderer_) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

@@ -68,6 +68,7 @@ private:
     void present(const uint32_t* source, int w, int h, int first_row, int last_row);
     void toggle_fullscreen();
     void key_event(const SDL_KeyboardEvent& key);
+    void start_sticks();
     void open_sticks();
     void close_stick(SDL_JoystickID id);
     void pad_keys();
@@ -121,6 +122,7 @@ private:
         SDL_Joystick* joystick = nullptr;   // always set for an open device (the pad's own one for a pad)
     };
     std::array<Stick, 2> sticks_{};
+    bool sticks_started_ = false;
     bool pad_pause_down_ = false, pad_quit_down_ = false;  // the pad's pause and quit buttons, as keys
 };
 
@@ -138,6 +140,9 @@ bool page_canvas_size(int& w, int& h);
 void page_canvas_put(const uint32_t* pixels, int w, int rows, int x, int y, bool black_first);
 // Notes the time of each new picture shown, for the measure of frame pacing.
 void page_frame_shown();
+// True once the game may look for gamepads: always in a window; in a page once one has shown itself (the
+// page listens for them only now and then until one does).
+bool page_pad_seen();
 
 // The display lost under the game (sdl_ending.cpp): Xlib's errors for the window are watched from its
 // opening to its normal close. Once the display is gone nothing may call on it; a destroyed window is taken

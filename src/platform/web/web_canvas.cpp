@@ -2,6 +2,7 @@
 // the picture itself and too slowly to keep the game's pace; there the game scales its picture itself and
 // puts the changed rows straight into a 2D canvas. With a graphics card SDL's WebGL renderer draws as
 // everywhere else. Either way each new picture's time is noted for the page's measure of frame pacing.
+// Besides, whether the page has seen a gamepad (it listens for them only now and then until one shows).
 #include <emscripten.h>
 
 #include "platform/sdl/sdl_system.h"
@@ -12,6 +13,9 @@ namespace {
 
 // The page asks whether the browser would draw WebGL on the CPU while the module downloads (index.html).
 EM_JS(int, webgl_on_cpu, (), { return Module.zmWebglOnCpu ? 1 : 0; });
+
+// Set by the page's touch script once a gamepad has shown itself.
+EM_JS(int, pad_seen, (), { return Module.zmPadSeen ? 1 : 0; });
 
 EM_JS(int, canvas_width, (), { return Module.canvas ? Module.canvas.width : 0; });
 EM_JS(int, canvas_height, (), { return Module.canvas ? Module.canvas.height : 0; });
@@ -53,5 +57,7 @@ void page_canvas_put(const uint32_t* pixels, int w, int rows, int x, int y, bool
 }
 
 void page_frame_shown() { note_frame(); }
+
+bool page_pad_seen() { return pad_seen() != 0; }
 
 }  // namespace platform
