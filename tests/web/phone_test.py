@@ -3,8 +3,9 @@
 through the DevTools protocol, as a finger's do). Landscape first: the controls are there with their names,
 none over the picture; taps pass the text screens and start the sound; the pad walks Dude right, and holding
 Right, Jump and Fire with three fingers at once hands the game their three keys' bytes (held Right repeats);
-the shot's sound wakes the sound that rested in silence, and it rests again after; Pause pauses and goes on; Screenshot offers the picture as a download; a key from the keyboard hides the
-controls and a touch brings them back. Then portrait: the picture across the top, the controls below it, the
+the shot's sound wakes the sound that rested in silence, and it rests again after; Pause pauses and goes on;
+Screenshot offers the picture as a download; a key from the keyboard hides the controls and a touch brings
+them back. Then portrait: the picture across the top, the controls below it, the
 pad walks. Then the network goes (the server stops and the browser is offline): the page reloads from the kept
 files and reaches play. On a desktop's screen of 1280 x 857 the full screen button is in the margin, off the
 picture. The console shows no error.
