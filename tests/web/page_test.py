@@ -226,7 +226,8 @@ def main():
         if driver.execute_script('return zmPadCalls'):
             failures.append('the page asked for gamepads before one showed itself')
         try:
-            wait_for('the stand-in pad seen', lambda: driver.execute_script('zmPlugInPad(); return !!Module.zmPadSeen'), 10)
+            wait_for('the stand-in pad seen',
+                     lambda: driver.execute_script('zmPlugInPad(); return !!Module.zmPadSeen'), 10)
             wait_for('the stand-in pad taken up', lambda: driver.execute_script('return zmPadCalls'), 5)
         except AssertionError as e:
             failures.append(str(e))
