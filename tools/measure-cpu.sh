@@ -28,7 +28,7 @@ command -v Xvfb >/dev/null || { echo "measure-cpu: needs Xvfb (apt-get install x
 disp=
 for n in $(seq 150 199); do [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }; done
 [ -n "$disp" ] || { echo "measure-cpu: no free display number" >&2; exit 1; }
-Xvfb "$disp" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$disp" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
 xpid=$!
 gpid=
 times=$(mktemp)

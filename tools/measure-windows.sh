@@ -29,7 +29,7 @@ printf '  native %s frames a second, Windows build under Wine %s (%.2f of native
 command -v Xvfb >/dev/null || { echo "needs Xvfb for the CPU share" >&2; exit 1; }
 disp=
 for n in $(seq 150 199); do [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }; done
-Xvfb "$disp" -screen 0 1280x960x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$disp" -screen 0 1280x960x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xpid=$!
 gpid=
 trap '[ -n "$gpid" ] && kill "$gpid" 2>/dev/null; kill "$xpid" 2>/dev/null' EXIT
