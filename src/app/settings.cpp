@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "platform/home.h"
+#include "platform/os.h"
 #include "platform/utf8_path.h"
 
 namespace app {

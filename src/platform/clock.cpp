@@ -5,9 +5,10 @@
 #include <chrono>
 #include <ctime>
 
-#include "platform/backends.h"
-#include "platform/home.h"
+#include "platform/host_wait.h"
+#include "platform/os.h"
 #include "platform/platform.h"
+#include "platform/voice_internal.h"
 
 namespace platform {
 

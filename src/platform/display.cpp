@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/home.h"
+#include "platform/os.h"
 #include "platform/platform.h"
 #include "platform/png.h"
 #include "platform/utf8_path.h"

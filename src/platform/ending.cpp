@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/home.h"
+#include "platform/os.h"
 #include "platform/platform.h"
 
 namespace platform {

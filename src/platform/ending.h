@@ -32,7 +32,7 @@ namespace detail {
 // Takes up a closed window or an end signal at a poll: ends through the chain.
 void end_if_asked();
 void reset_ending();
-void catch_end_signals();  // in the home's own file (home.h)
+void catch_end_signals();  // in the home's own file (os.h)
 // An end signal arrived (its number; the home's counterpart of one): safe from a signal handler.
 void note_end_signal(int sig);
 // Runs the chain once and ends: the line, when not empty, goes to stderr after the chain, and through the

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/home.h"
+#include "platform/os.h"
 #include "platform/platform.h"
 
 namespace platform {

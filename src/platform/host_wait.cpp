@@ -1,6 +1,6 @@
 // Giving the host the processor while the game waits. In a browser the page only draws, plays and takes
 // input while the program is suspended, so there a wait hands control back to the browser's event loop.
-#include "platform/backends.h"
+#include "platform/host_wait.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>

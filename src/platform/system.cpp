@@ -2,6 +2,7 @@
 #include <new>
 
 #include "platform/backends.h"
+#include "platform/voice_internal.h"
 #include "platform/platform.h"
 
 namespace platform {

@@ -13,7 +13,8 @@
 #include <deque>
 #include <optional>
 
-#include "platform/backends.h"
+#include "platform/audio_device.h"
+#include "platform/voice_internal.h"
 #include "platform/platform.h"
 #include "platform/resampler.h"
 #include "platform/voice_blocks.h"

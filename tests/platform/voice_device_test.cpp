@@ -10,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/backends.h"
+#include "platform/audio_device.h"
+#include "platform/voice_internal.h"
 #include "platform/platform.h"
 #include "platform/resampler.h"
 #include "test_support.h"

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/backends.h"
+#include "platform/audio_device.h"
 #include "platform/volume.h"
 
 namespace platform {

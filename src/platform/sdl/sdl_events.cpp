@@ -1,6 +1,7 @@
 // The host's events: keys become set-1 bytes, window events redraw, a closed window ends the game.
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_system.h"
+#include "platform/voice_internal.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/web_page.h"
 #endif

@@ -1,7 +1,8 @@
 // The SDL backend's start and end: SDL's video, the window and its renderer, and the sticks let go.
 #include <cstdio>
 
-#include "platform/home.h"
+#include "platform/os.h"
+#include "platform/host_wait.h"
 #include "platform/sdl/sdl_system.h"
 
 namespace platform {

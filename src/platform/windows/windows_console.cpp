@@ -8,7 +8,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "platform/home.h"
+#include "platform/os.h"
 #include "platform/platform.h"
 
 namespace platform {

@@ -1,5 +1,6 @@
-// What differs between the homes the game runs in: Linux (and the browser, which the build gives the same
-// calls) in posix/, Windows in windows/. The build compiles one of the two.
+// The operating system under the game: its folders, files, pipes, clock and signals. POSIX (Linux, and the
+// browser, whose runtime gives the same calls) in posix/posix_os.cpp, Windows in windows/windows_os.cpp; the
+// build links one of the two.
 #pragma once
 
 #include <cstdio>

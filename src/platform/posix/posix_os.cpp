@@ -12,7 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/home.h"
+#include "platform/os.h"
 #include "platform/platform.h"
 
 namespace platform {

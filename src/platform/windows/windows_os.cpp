@@ -15,7 +15,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/home.h"
+#include "platform/os.h"
 
 namespace platform {
 
