@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "app/settings_table.h"
 #include "platform/os.h"
 #include "platform/platform.h"
 #include "platform/utf8_path.h"
@@ -68,15 +69,13 @@ const char* usage() {
            "  --timedemo FILE      replay a demo unpaced, then print frames, seconds and frames a second\n"
            "  --frames N           end after N frames, as the escape key would\n"
            "  --screenshot F:FILE  write the screen as PNG after frame F (repeatable)\n"
-           "  --fps N              frames a second (default 35; 0 runs unpaced)\n"
+           ) + option_help("fps") + std::string(
            "  --data DIR           where the game files are (default: the current folder when it holds\n"
            "                       them, else the installed data folder)\n"
-           "  --nosound            as if there were no sound card\n"
+           ) + option_help("sound") + std::string(
            "                       (without one, ZMARLO_AUDIO_MESSAGES=1 shows the audio library's own lines)\n"
            "  --sound-stats        at the end, how promptly sounds started and the audio device was fed\n"
-           "  --fullscreen         start in full screen\n"
-           "  --window WxH         start in a window of this size\n"
-           "  --scaling MODE       sharp (4:3, the default) or whole (whole multiples only)\n"
+           ) + option_help("fullscreen") + option_help("window") + option_help("scaling") + std::string(
            "  --setup              the setup screen (keys, gamepad, sound, display) before the game\n"
            "  --help               this text\n"
            "exit status: 0 when the game ends (Escape, the window closed); 1 when no window opens, a file\n"

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
 #include "app/settings.h"
+#include "app/settings_table.h"
 #include "test_support.h"
 
 namespace {
@@ -214,6 +216,59 @@ TEST(Settings, ASaveKeepsCommentsUnknownLinesAndTheirOrder) {
         EXPECT_EQ(back.fps, 70);
         EXPECT_EQ(back.volume, 40);
         EXPECT_EQ(back.keys, opts.keys);
+    }
+}
+
+TEST(Settings, EverySettingOfTheTableIsSavedOnlyWhenChangedAndReadsBackAsSaved) {
+    app::options changed;
+    changed.fullscreen = true;
+    changed.window_w = 800;
+    changed.window_h = 600;
+    changed.fps = 50;
+    changed.nosound = true;
+    changed.scaling = ScaleMode::whole;
+    changed.volume = 40;
+    for (auto& keys : changed.keys) keys = {};
+    platform::key_from_name("Alt+F", changed.keys[static_cast<int>(platform::Action::fullscreen)][0]);
+    platform::key_from_name("Q", changed.keys[static_cast<int>(platform::Action::fire)][1]);
+    changed.pad = {3, 2, 6, 7, 15};
+    const std::string text = app::updated_settings("", changed);
+    // Each setting once, at the end, since each differs from its default.
+    for (const auto& s : app::named_settings())
+        EXPECT_NE(text.find(s.name + " = " + app::setting_text(s, changed) + "\n"), std::string::npos) << s.name;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(app::named_settings().size()));
+    app::options back;
+    std::vector<std::string> warnings;
+    app::parse_settings(text, "z.conf", back, warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    for (const auto& s : app::named_settings()) EXPECT_EQ(app::setting_text(s, back), app::setting_text(s, changed)) << s.name;
+    EXPECT_EQ(app::updated_settings("", app::options{}), "");  // the defaults add nothing
+}
+
+TEST(Settings, TheSettingsThatAreOptionsReadTheSameOnTheCommandLineAndHaveTheirHelpLine) {
+    struct Case {
+        const char* setting;
+        std::vector<const char*> args;  // the option and its value
+        const char* value;              // the same in the file
+    };
+    const Case cases[] = {
+        {"fullscreen", {"--fullscreen"}, "yes"},       {"sound", {"--nosound"}, "off"},
+        {"fps", {"--fps", "0"}, "0"},                  {"window", {"--window", "640x480"}, "640x480"},
+        {"scaling", {"--scaling", "whole"}, "whole"},
+    };
+    for (const Case& c : cases) {
+        const app::named_setting* s = app::find_setting(c.setting);
+        ASSERT_NE(s, nullptr) << c.setting;
+        std::vector<const char*> argv = {"zmarlo"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        app::options from_line, from_file;
+        std::string error;
+        ASSERT_TRUE(app::parse_options(static_cast<int>(argv.size()), argv.data(), from_line, error)) << error;
+        ASSERT_TRUE(app::read_setting(*s, c.value, from_file, error)) << error;
+        EXPECT_EQ(app::setting_text(*s, from_line), app::setting_text(*s, from_file)) << c.setting;
+        const std::string help = app::option_help(c.setting);
+        EXPECT_EQ(help.rfind(std::string("  ") + c.args[0] + " ", 0), 0u) << help;
+        EXPECT_NE(std::string(app::usage()).find(help), std::string::npos) << help;
     }
 }
 
