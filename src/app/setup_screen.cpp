@@ -9,10 +9,12 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/settings.h"
+#include "app/settings_table.h"
 #include "dsound/dsound.h"
 #include "platform/platform.h"
 
@@ -39,14 +41,146 @@ struct input {
     int button = -1;         // pad_button
 };
 
+
+// ----- the pages, as tables ---------------------------------------------------------------------------
+
 enum class page { menu, controls, gamepad, sound, display };
 
-const char* const menu_items[] = {"Controls", "Gamepad", "Sound", "Display",
-                                  "Save and play", "Save and quit", "Quit without saving"};
-constexpr int menu_count = 7;
+enum class item_kind {
+    open_page,      // the menu's: Enter opens a page
+    save_and_play,  // Enter writes the file and starts the game
+    save_and_quit,
+    quit,           // leaves without writing anything; Escape on the menu comes here first
+    cycle,          // a setting stepped through its values: left and right, Enter the next
+    slider,         // a number of the settings in steps of 5 within its range: left and right
+    pad_button,     // Enter waits for the pad's button; Delete: none
+    action_keys,    // a row an action, two keys: left and right between them, Enter waits for a key, Delete clears
+    defaults,       // the page's settings back to their defaults
+};
 
-const std::pair<int, int> window_sizes[] = {{640, 480}, {960, 720}, {1280, 960}, {1600, 1200}, {1920, 1440}};
-const int frame_rates[] = {35, 50, 60, 70, 0};
+// A value of a cycle and how the screen shows it.
+struct shown_value {
+    std::string_view value{}, shown{};
+};
+
+struct item {
+    std::string_view label{};
+    item_kind kind = item_kind::defaults;
+    std::string_view setting{};              // the settings table's name (an action's keys: "key.")
+    int gap = 0;                             // blank lines above it
+    std::span<const shown_value> values{};   // cycle: in order; a value not listed is shown as the file has it
+    std::string_view unit{};                 // slider: after the number ("%")
+    bool bar = false;                        // slider: drawn as a bar with the number after it
+    bool plays = false;                      // a change sets the volume and plays the sample at it
+    page opens = page::menu;                 // open_page
+    std::string_view message{};              // defaults: what it says when done
+};
+
+// What a page draws besides its items.
+enum class extra { none, settings_file, key_headings, pad_view };
+
+struct page_layout {
+    std::string_view title{};
+    int box_x = 0, box_y = 0, box_w = 0, box_h = 0;
+    int label_x = 0, value_x = 0, value_w = 0, first_y = 0;  // an item's label and value; the first item's line
+    std::span<const item> items{};
+    std::string_view help{};
+    std::string_view note{};  // a line under the box
+    int note_y = 0;
+    bool ruled = false;       // a gap between items is a line across the box
+    uint8_t rule_colour = bright;
+    std::string_view rule_title{};
+    extra extras = extra::none;
+};
+
+constexpr shown_value yes_no[] = {{"no", "No (a window)"}, {"yes", "Yes"}};
+constexpr shown_value window_sizes[] = {
+    {"640x480", "640 x 480"}, {"960x720", "960 x 720"}, {"1280x960", "1280 x 960"}, {"1600x1200", "1600 x 1200"},
+    {"1920x1440", "1920 x 1440"}};
+constexpr shown_value scalings[] = {{"sharp", "Sharp (4:3)"}, {"whole", "Whole pixels"}};
+constexpr shown_value frame_rates[] = {
+    {"35", "35 (the game's)"}, {"50", "50"}, {"60", "60"}, {"70", "70"}, {"0", "As fast as it goes"}};
+constexpr shown_value on_off[] = {{"on", "On"}, {"off", "Off"}};
+
+constexpr item menu_items[] = {
+    {"Controls", item_kind::open_page, {}, 0, {}, {}, false, false, page::controls},
+    {"Gamepad", item_kind::open_page, {}, 0, {}, {}, false, false, page::gamepad},
+    {"Sound", item_kind::open_page, {}, 0, {}, {}, false, false, page::sound},
+    {"Display", item_kind::open_page, {}, 0, {}, {}, false, false, page::display},
+    {"Save and play", item_kind::save_and_play, {}, 1},
+    {"Save and quit", item_kind::save_and_quit},
+    {"Quit without saving", item_kind::quit},
+};
+constexpr item control_items[] = {
+    {{}, item_kind::action_keys, "key."},
+    {"Defaults", item_kind::defaults, {}, 0, {}, {}, false, false, page::menu, "The usual keys are back."},
+};
+constexpr item gamepad_items[] = {
+    {"Button 1 (fire)", item_kind::pad_button, "pad.fire"},
+    {"Button 2", item_kind::pad_button, "pad.button2"},
+    {"Pause", item_kind::pad_button, "pad.pause"},
+    {"Quit", item_kind::pad_button, "pad.quit"},
+    {"Stick dead zone", item_kind::slider, "pad.deadzone", 0, {}, "%"},
+    {"Defaults", item_kind::defaults, {}, 1, {}, {}, false, false, page::menu, "The usual buttons are back."},
+};
+constexpr item sound_items[] = {
+    {"Sound", item_kind::cycle, "sound", 0, on_off},
+    {"Volume", item_kind::slider, "volume", 0, {}, "%", true, true},
+    {"Defaults", item_kind::defaults, {}, 2},
+};
+constexpr item display_items[] = {
+    {"Full screen", item_kind::cycle, "fullscreen", 0, yes_no},
+    {"Window size", item_kind::cycle, "window", 0, window_sizes},
+    {"Scaling", item_kind::cycle, "scaling", 0, scalings},
+    {"Frames a second", item_kind::cycle, "fps", 0, frame_rates},
+    {"Defaults", item_kind::defaults, {}, 1},
+};
+
+// By page, in the order of enum page.
+const page_layout pages[] = {
+    {"Main menu", 24, 5, 32, 12, 27, 27, 26, 7, menu_items,
+     "\x18\x19 choose   Enter: open   Esc: leave   (a pad: d-pad, buttons 1 and 2)",
+     "The game's rules stay as they are: only the keys and the look change.", 20, true, bright, {},
+     extra::settings_file},
+    {"Controls", 6, 1, 68, 21, 9, 30, 19, 3, control_items,
+     "\x18\x19 action   \x1B\x1A key   Enter: new key   Delete: no key   Esc: back", {}, 0, true, plain,
+     " the window's own ", extra::key_headings},
+    {"Gamepad", 14, 2, 52, 11, 17, 36, 26, 4, gamepad_items,
+     "\x18\x19 choose   Enter: press the button   \x1B\x1A dead zone   Delete: none   Esc: back", {}, 0, false,
+     bright, {}, extra::pad_view},
+    {"Sound", 18, 5, 44, 9, 21, 36, 22, 7, sound_items, "\x18\x19 choose   \x1B\x1A or Enter: change   Esc: back",
+     "Each change of the volume plays a sound at the new level.", 16},
+    {"Display", 16, 5, 48, 11, 19, 38, 23, 7, display_items, "\x18\x19 choose   \x1B\x1A or Enter: change   Esc: back",
+     "The full screen key (Controls) still switches while playing.", 17},
+};
+
+// A line of a page: an item, and for an action's keys the action; where it is drawn.
+struct row {
+    const item* what;
+    const named_setting* setting = nullptr;
+    int action = -1;
+    int y = 0;
+};
+
+// The page's items as lines: an action's keys is a line an action, the window's own actions after a gap.
+std::vector<row> rows_of(const page_layout& p) {
+    std::vector<row> rows;
+    int y = p.first_y;
+    for (const item& it : p.items) {
+        if (it.kind == item_kind::action_keys) {
+            for (int a = 0; a < platform::action_count; ++a) {
+                if (a > 0 && platform::action_info(a).game_byte == 0 && platform::action_info(a - 1).game_byte != 0)
+                    ++y;
+                rows.push_back({&it, find_setting(std::string(it.setting) + std::string(platform::action_info(a).setting)),
+                                a, y++});
+            }
+            continue;
+        }
+        y += it.gap;
+        rows.push_back({&it, it.setting.empty() ? nullptr : find_setting(it.setting), -1, y++});
+    }
+    return rows;
+}
 
 std::string padded(std::string text, std::size_t width) {
     text.resize(width, ' ');
@@ -69,7 +203,9 @@ void box(int x, int y, int w, int h, const std::string& title) {
 
 class setup_screen {
 public:
-    setup_screen(options& settings, const std::string& path) : saved_(settings), work_(settings), path_(path) {}
+    setup_screen(options& settings, const std::string& path) : saved_(settings), work_(settings), path_(path) {
+        for (const page_layout& p : pages) rows_.push_back(rows_of(p));
+    }
 
     setup_end run() {
         for (;;) {
@@ -95,6 +231,7 @@ private:
     options& saved_;
     options work_;
     const std::string& path_;
+    std::vector<std::vector<row>> rows_;  // by page
     page page_ = page::menu;
     int row_ = 0, column_ = 0;
     int menu_row_ = 0;
@@ -108,16 +245,9 @@ private:
     uint64_t stick_moved_at_ = 0;
     std::unique_ptr<dsound::TSOUND> sample_;
 
-    int rows() const {
-        switch (page_) {
-            case page::menu: return menu_count;
-            case page::controls: return platform::action_count + 1;
-            case page::gamepad: return 6;
-            case page::sound: return 3;
-            case page::display: return 5;
-        }
-        return 1;
-    }
+    const page_layout& layout() const { return pages[static_cast<int>(page_)]; }
+    const std::vector<row>& rows() const { return rows_[static_cast<int>(page_)]; }
+    const row& here() const { return rows()[row_]; }
 
     // ----- input ---------------------------------------------------------------------------------------
 
@@ -187,7 +317,7 @@ private:
         for (;;) {
             platform::idle();
             if (input in = key_input(); in.kind != input::none || (asking_ && in.key.make)) return in;
-            if (asking_ && page_ == page::gamepad) {
+            if (asking_ && here().what->kind == item_kind::pad_button) {
                 const uint32_t held = platform::read_pad().buttons;
                 const uint32_t fresh = held & ~pad_held_;
                 pad_held_ &= held;  // a button let go may be the answer when pressed again
@@ -202,7 +332,7 @@ private:
                 if (input in = pad_input(); in.kind != input::none) return in;
             }
             // The live view of the pad.
-            if (page_ == page::gamepad && platform::milliseconds() - drawn_at >= 50) {
+            if (layout().extras == extra::pad_view && platform::milliseconds() - drawn_at >= 50) {
                 draw();
                 drawn_at = platform::milliseconds();
             }
@@ -224,14 +354,16 @@ private:
             return std::nullopt;
         }
         message_.clear();
-        const int count = rows();
+        const int count = static_cast<int>(rows().size());
         switch (in.kind) {
             case input::up: row_ = (row_ + count - 1) % count; break;
             case input::down: row_ = (row_ + 1) % count; break;
             case input::back:
                 if (page_ == page::menu) {
-                    if (row_ == menu_count - 1) return setup_end::quit;
-                    row_ = menu_count - 1;
+                    // Escape goes to "Quit without saving" first, and leaves from there.
+                    if (here().what->kind == item_kind::quit) return setup_end::quit;
+                    for (int r = 0; r < count; ++r)
+                        if (rows()[r].what->kind == item_kind::quit) row_ = r;
                 } else {
                     page_ = page::menu;
                     row_ = menu_row_;
@@ -240,103 +372,127 @@ private:
             case input::left:
             case input::right:
             case input::choose:
-            case input::clear: return act_on_row(in);
+            case input::clear: {
+                auto end = act_on_row(in);
+                if (platform::pad_settings() != work_.pad) platform::set_pad_settings(work_.pad);
+                return end;
+            }
             default: break;
         }
         return std::nullopt;
     }
 
     std::optional<setup_end> act_on_row(const input& in) {
+        const row& r = here();
         const int step = in.kind == input::left ? -1 : 1;
-        switch (page_) {
-            case page::menu:
+        switch (r.what->kind) {
+            case item_kind::open_page:
                 if (in.kind != input::choose) break;
                 menu_row_ = row_;
-                if (row_ < 4) {
-                    page_ = static_cast<page>(row_ + 1);
-                    row_ = column_ = 0;
-                    break;
-                }
-                if (row_ == 6) return setup_end::quit;
+                page_ = r.what->opens;
+                row_ = column_ = 0;
+                break;
+            case item_kind::quit:
+                if (in.kind == input::choose) return setup_end::quit;
+                break;
+            case item_kind::save_and_play:
+            case item_kind::save_and_quit:
+                if (in.kind != input::choose) break;
                 if (std::string error; !save_settings(path_, work_, error)) {
                     message_ = "Not saved: " + error;
                     break;
                 }
                 saved_ = work_;
-                return row_ == 4 ? setup_end::play : setup_end::quit;
-            case page::controls:
-                if (row_ == platform::action_count) {
-                    if (in.kind == input::choose) {
-                        work_.keys = platform::default_bindings();
-                        message_ = "The usual keys are back.";
-                    }
-                } else if (in.kind == input::left || in.kind == input::right) {
+                return r.what->kind == item_kind::save_and_play ? setup_end::play : setup_end::quit;
+            case item_kind::cycle:
+                if (in.kind != input::clear) step_through(r, step);
+                break;
+            case item_kind::slider:
+                if (in.kind == input::left || in.kind == input::right) {
+                    const std::string now = setting_text(*r.setting, work_);
+                    const int value = std::clamp(std::atoi(now.c_str()) + 5 * step, r.setting->row->low,
+                                                 r.setting->row->high);
+                    set(r, std::to_string(value));
+                }
+                break;
+            case item_kind::pad_button:
+                if (in.kind == input::clear) {
+                    set(r, "none");
+                } else if (in.kind == input::choose) {
+                    asking_ = true;
+                    pad_held_ = platform::read_pad().buttons;
+                    message_ = "Press the pad's button for " + std::string(r.what->label) +
+                               " (Esc: leave it, Delete: none)";
+                }
+                break;
+            case item_kind::action_keys:
+                if (in.kind == input::left || in.kind == input::right) {
                     column_ = 1 - column_;
                 } else if (in.kind == input::clear) {
-                    auto& keys = work_.keys[row_];
+                    auto& keys = work_.keys[r.action];
                     keys[column_] = {};
                     if (column_ == 0) std::swap(keys[0], keys[1]);
                 } else {
                     asking_ = true;
-                    message_ = "Press the new key for " + std::string(platform::action_info(row_).title) +
+                    message_ = "Press the new key for " + std::string(platform::action_info(r.action).title) +
                                " (Esc: leave it as it is)";
                 }
                 break;
-            case page::gamepad:
-                if (row_ == 5) {
-                    if (in.kind == input::choose) {
-                        work_.pad = platform::PadSettings{};
-                        message_ = "The usual buttons are back.";
-                    }
-                } else if (row_ == 4) {
-                    if (in.kind != input::choose && in.kind != input::clear)
-                        work_.pad.dead_zone = std::clamp(work_.pad.dead_zone + 5 * step, 0, 90);
-                    platform::set_pad_settings(work_.pad);
-                } else if (in.kind == input::clear) {
-                    pad_button_of(row_) = -1;
-                } else if (in.kind == input::choose) {
-                    asking_ = true;
-                    pad_held_ = platform::read_pad().buttons;
-                    message_ = "Press the pad's button for " + std::string(pad_titles[row_]) +
-                               " (Esc: leave it, Delete: none)";
-                }
+            case item_kind::defaults:
+                if (in.kind != input::choose) break;
+                for (const row& other : rows())
+                    if (other.setting) copy_setting(*other.setting, options{}, work_);
+                platform::set_device_volume(work_.volume);
+                message_ = std::string(r.what->message);
                 break;
-            case page::sound:
-                if (row_ == 0) {
-                    work_.nosound = !work_.nosound;
-                } else if (row_ == 1) {
-                    if (in.kind == input::left || in.kind == input::right) {
-                        work_.volume = std::clamp(work_.volume + 5 * step, 0, 100);
-                        platform::set_device_volume(work_.volume);
-                        play_sample();
-                    }
-                } else if (in.kind == input::choose) {
-                    work_.nosound = false;
-                    work_.volume = 100;
-                    platform::set_device_volume(work_.volume);
-                }
-                break;
-            case page::display: change_display(in.kind == input::left ? -1 : 1, in.kind); break;
         }
-        if (platform::pad_settings() != work_.pad) platform::set_pad_settings(work_.pad);
         return std::nullopt;
     }
 
-    static constexpr const char* pad_titles[] = {"Button 1 (fire)", "Button 2", "Pause", "Quit"};
-
-    int& pad_button_of(int row) {
-        switch (row) {
-            case 0: return work_.pad.fire;
-            case 1: return work_.pad.button2;
-            case 2: return work_.pad.pause;
-            default: return work_.pad.quit;
+    // A setting given a value of its own spelling, and what the change does at once.
+    void set(const row& r, const std::string& value) {
+        std::string why;
+        read_setting(*r.setting, value, work_, why);
+        if (r.what->plays) {
+            platform::set_device_volume(work_.volume);
+            play_sample();
         }
     }
 
+    // The next or the previous of the listed values; from a value not listed (written by hand), the default.
+    void step_through(const row& r, int step) {
+        const auto values = r.what->values;
+        const int n = static_cast<int>(values.size());
+        const std::string now = setting_text(*r.setting, work_), usual = setting_text(*r.setting, options{});
+        int at = -1, fallback = 0;
+        for (int i = 0; i < n; ++i) {
+            if (values[i].value == now) at = i;
+            if (values[i].value == usual) fallback = i;
+        }
+        set(r, std::string(values[at < 0 ? fallback : (at + step + n) % n].value));
+    }
+
+    // The value as the screen shows it.
+    std::string shown(const row& r) const {
+        const std::string value = setting_text(*r.setting, work_);
+        for (const shown_value& v : r.what->values)
+            if (v.value == value) return std::string(v.shown);
+        if (r.what->kind == item_kind::pad_button) {
+            const int b = value == "none" ? -1 : std::atoi(value.c_str());
+            return platform::pad_button_name(b) + (b >= 0 ? " (" + value + ")" : "");
+        }
+        if (r.setting->row->kind == setting_kind::size) {
+            const auto x = value.find('x');
+            return value.substr(0, x) + " x " + value.substr(x + 1);
+        }
+        return value + std::string(r.what->unit);
+    }
+
     void answer(const input& in) {
-        if (page_ == page::gamepad) {
-            if (in.kind == input::pad_button) pad_button_of(row_) = in.button;
-            else if (in.kind == input::clear) pad_button_of(row_) = -1;
+        const row& r = here();
+        if (r.what->kind == item_kind::pad_button) {
+            if (in.kind == input::pad_button) set(r, std::to_string(in.button));
+            else if (in.kind == input::clear) set(r, "none");
             else if (in.kind != input::back) return;  // a key is no pad button
             asking_ = false;
             message_.clear();
@@ -347,14 +503,14 @@ private:
         if (in.kind == input::back) return;
         platform::BoundKey k = in.key;
         // The game sees each key alone; only the window's actions go with Alt.
-        if (platform::action_info(row_).game_byte != 0) k.alt = false;
+        if (platform::action_info(r.action).game_byte != 0) k.alt = false;
         wanted_ = k;
         for (int a = 0; a < platform::action_count; ++a) {
-            if (a == row_) continue;
+            if (a == r.action) continue;
             if (std::find(work_.keys[a].begin(), work_.keys[a].end(), k) != work_.keys[a].end()) {
                 taken_from_ = a;
                 message_ = platform::key_name(k) + " is a key of " + std::string(platform::action_info(a).title) +
-                           ". Enter: give it to " + std::string(platform::action_info(row_).title) +
+                           ". Enter: give it to " + std::string(platform::action_info(r.action).title) +
                            " instead. Esc: leave it.";
                 return;
             }
@@ -363,74 +519,50 @@ private:
     }
 
     void give_key(bool take) {
+        const int action = here().action;
         if (take) {
             auto& other = work_.keys[taken_from_];
             for (auto& k : other)
                 if (k == wanted_) k = {};
             if (!other[0].make) std::swap(other[0], other[1]);
             message_ = platform::key_name(wanted_) + " is now a key of " +
-                       std::string(platform::action_info(row_).title) + " only.";
+                       std::string(platform::action_info(action).title) + " only.";
         }
-        auto& keys = work_.keys[row_];
+        auto& keys = work_.keys[action];
         // The same key twice in one action is once.
         if (keys[1 - column_] == wanted_) keys[1 - column_] = {};
         keys[column_] = wanted_;
         if (!keys[0].make) std::swap(keys[0], keys[1]);
     }
 
-    void change_display(int step, input::kind_t kind) {
-        if (kind == input::clear) return;
-        switch (row_) {
-            case 0: work_.fullscreen = !work_.fullscreen; break;
-            case 1: {
-                const int n = std::size(window_sizes);
-                int at = -1;
-                for (int i = 0; i < n; ++i)
-                    if (window_sizes[i].first == window_w() && window_sizes[i].second == window_h()) at = i;
-                at = at < 0 ? 2 : (at + step + n) % n;
-                work_.window_w = window_sizes[at].first;
-                work_.window_h = window_sizes[at].second;
-                break;
-            }
-            case 2:
-                work_.scaling = work_.scaling == platform::ScaleMode::sharp ? platform::ScaleMode::whole
-                                                                             : platform::ScaleMode::sharp;
-                break;
-            case 3: {
-                const int n = std::size(frame_rates);
-                int at = -1;
-                for (int i = 0; i < n; ++i)
-                    if (frame_rates[i] == work_.fps) at = i;
-                work_.fps = frame_rates[at < 0 ? 0 : (at + step + n) % n];
-                break;
-            }
-            default:
-                if (kind == input::choose) {
-                    const options defaults;
-                    work_.fullscreen = defaults.fullscreen;
-                    work_.window_w = work_.window_h = 0;
-                    work_.scaling = defaults.scaling;
-                    work_.fps = defaults.fps;
-                }
-                break;
-        }
-    }
-
-    int window_w() const { return work_.window_w > 0 ? work_.window_w : 1280; }
-    int window_h() const { return work_.window_h > 0 ? work_.window_h : 960; }
-
     // ----- the picture ---------------------------------------------------------------------------------
 
     void draw() {
+        const page_layout& p = layout();
         for (int y = 0; y < 25; ++y) put(0, y, std::string(columns, ' '), plain);
         put(0, 0, std::string(columns, ' '), bar);
         put_centred(0, "Zmarlo Setup", bar);
-        switch (page_) {
-            case page::menu: draw_menu(); break;
-            case page::controls: draw_controls(); break;
-            case page::gamepad: draw_gamepad(); break;
-            case page::sound: draw_sound(); break;
-            case page::display: draw_display(); break;
+        box(p.box_x, p.box_y, p.box_w, p.box_h, std::string(p.title));
+        int last_y = -1;
+        for (int i = 0; i < static_cast<int>(rows().size()); ++i) {
+            const row& r = rows()[i];
+            if (p.ruled && last_y >= 0 && r.y > last_y + 1) {
+                put(p.box_x + 1, r.y - 1, std::string(p.box_w - 2, '\xC4'), p.rule_colour);
+                if (!p.rule_title.empty()) put(p.label_x, r.y - 1, std::string(p.rule_title), p.rule_colour);
+            }
+            last_y = r.y;
+            draw_row(p, r, row_ == i);
+        }
+        if (!p.note.empty()) put_centred(p.note_y, std::string(p.note), plain);
+        switch (p.extras) {
+            case extra::settings_file: draw_settings_file(); break;
+            case extra::key_headings:
+                put(p.label_x, p.first_y - 1, "Action", heading);
+                put(p.value_x + 1, p.first_y - 1, "Key 1", heading);
+                put(p.value_x + 22, p.first_y - 1, "Key 2", heading);
+                break;
+            case extra::pad_view: draw_pad_view(); break;
+            case extra::none: break;
         }
         if (!message_.empty()) put_centred(22, message_.substr(0, columns), asking_ ? asking : heading);
         put(0, 24, std::string(columns, ' '), bar);
@@ -440,28 +572,48 @@ private:
     }
 
     std::string help() const {
-        if (asking_) return page_ == page::gamepad ? "Button: set it   Delete: none   Esc: leave it" : "Any key: set it   Esc: leave it";
+        if (asking_)
+            return here().what->kind == item_kind::pad_button ? "Button: set it   Delete: none   Esc: leave it"
+                                                              : "Any key: set it   Esc: leave it";
         if (taken_from_ >= 0) return "Enter: give the key   Esc: leave it";
-        switch (page_) {
-            case page::menu: return "\x18\x19 choose   Enter: open   Esc: leave   (a pad: d-pad, buttons 1 and 2)";
-            case page::controls: return "\x18\x19 action   \x1B\x1A key   Enter: new key   Delete: no key   Esc: back";
-            case page::gamepad: return "\x18\x19 choose   Enter: press the button   \x1B\x1A dead zone   Delete: none   Esc: back";
-            default: return "\x18\x19 choose   \x1B\x1A or Enter: change   Esc: back";
-        }
+        return std::string(layout().help);
     }
 
-    void item(int x, int y, int width, const std::string& text, bool on) {
+    void item_at(int x, int y, int width, const std::string& text, bool on) {
         put(x, y, padded(" " + text, width), on ? chosen : bright);
     }
 
-    void draw_menu() {
-        box(24, 5, 32, 12, "Main menu");
-        for (int i = 0; i < menu_count; ++i) {
-            const int y = 7 + i + (i >= 4 ? 1 : 0);
-            item(27, y, 26, menu_items[i], row_ == i);
+    void draw_row(const page_layout& p, const row& r, bool on) {
+        switch (r.what->kind) {
+            case item_kind::open_page:
+            case item_kind::save_and_play:
+            case item_kind::save_and_quit:
+            case item_kind::quit:
+            case item_kind::defaults: item_at(p.value_x, r.y, p.value_w, std::string(r.what->label), on); return;
+            case item_kind::action_keys:
+                put(p.label_x, r.y, padded(std::string(platform::action_info(r.action).title), 20), on ? heading : bright);
+                for (int c = 0; c < 2; ++c)
+                    put(p.value_x + 21 * c, r.y, padded(" " + platform::key_name(work_.keys[r.action][c]), p.value_w),
+                        on && column_ == c ? (asking_ ? asking : chosen) : bright);
+                return;
+            default: break;
         }
-        put(25, 11, std::string(30, '\xC4'), bright);
-        put_centred(20, "The game's rules stay as they are: only the keys and the look change.", plain);
+        put(p.label_x, r.y, std::string(r.what->label), bright);
+        if (r.what->bar) {
+            // The bar keeps its colours; the item chosen is marked beside it.
+            const std::string value = setting_text(*r.setting, work_);
+            const int full = r.setting->row->high, bars = std::atoi(value.c_str()) * 20 / full;
+            put(p.value_x, r.y, on ? "\xAF" : " ", bright);
+            put(p.value_x + 1, r.y, std::string(bars, '\xDB'), heading);
+            put(p.value_x + 1 + bars, r.y, std::string(20 - bars, '\xB0'), plain);
+            put(p.value_x + 22, r.y, value + std::string(r.what->unit), on ? chosen : bright);
+            return;
+        }
+        item_at(p.value_x, r.y, p.value_w, shown(r), on);
+        if (on && asking_) put(p.value_x, r.y, padded(" " + shown(r), p.value_w), asking);
+    }
+
+    void draw_settings_file() {
         // The file's place, home as ~, cut from the left to fit.
         std::string where = path_;
         const char* home = std::getenv("HOME");
@@ -470,41 +622,7 @@ private:
         put_centred(21, "Settings: " + where, plain);
     }
 
-    void draw_controls() {
-        box(6, 1, 68, 21, "Controls");
-        put(9, 2, "Action", heading);
-        put(31, 2, "Key 1", heading);
-        put(52, 2, "Key 2", heading);
-        for (int a = 0; a < platform::action_count; ++a) {
-            const int y = 3 + a + (a >= 14 ? 1 : 0);
-            const bool here = row_ == a;
-            put(9, y, padded(std::string(platform::action_info(a).title), 20), here ? heading : bright);
-            for (int c = 0; c < 2; ++c) {
-                std::string name = platform::key_name(work_.keys[a][c]);
-                const bool on = here && column_ == c;
-                put(30 + 21 * c, y, padded(" " + name, 19),
-                    on ? (asking_ ? asking : chosen) : bright);
-            }
-        }
-        put(7, 17, std::string(66, '\xC4'), plain);
-        put(9, 17, " the window's own ", plain);
-        item(30, 20, 19, "Defaults", row_ == platform::action_count);
-    }
-
-    void draw_gamepad() {
-        box(14, 2, 52, 11, "Gamepad");
-        for (int i = 0; i < 4; ++i) {
-            const int b = pad_button_of(i);
-            put(17, 4 + i, padded(pad_titles[i], 18), bright);
-            std::string value = platform::pad_button_name(b);
-            if (b >= 0) value += " (" + std::to_string(b) + ")";
-            item(36, 4 + i, 26, value, row_ == i);
-            if (row_ == i && asking_) put(36, 4 + i, padded(" " + value, 26), asking);
-        }
-        put(17, 8, padded("Stick dead zone", 18), bright);
-        item(36, 8, 26, std::to_string(work_.pad.dead_zone) + "%", row_ == 4);
-        item(36, 10, 26, "Defaults", row_ == 5);
-
+    void draw_pad_view() {
         box(14, 14, 52, 7, "What the pad sends");
         const platform::PadView v = platform::read_pad();
         if (!v.connected) {
@@ -519,38 +637,6 @@ private:
         for (int b = 0; b < 32; ++b)
             if (v.buttons >> b & 1) held += (held.empty() ? "" : ", ") + platform::pad_button_name(b);
         put(17, 18, padded("Buttons: " + (held.empty() ? std::string("none") : held), 46), bright);
-    }
-
-    void draw_sound() {
-        box(18, 5, 44, 9, "Sound");
-        put(21, 7, "Sound", bright);
-        item(36, 7, 22, work_.nosound ? "Off" : "On", row_ == 0);
-        put(21, 8, "Volume", bright);
-        // The bar keeps its colours; the item chosen is marked beside it.
-        const int bars = work_.volume / 5;
-        put(36, 8, row_ == 1 ? "\xAF" : " ", bright);
-        put(37, 8, std::string(bars, '\xDB'), heading);
-        put(37 + bars, 8, std::string(20 - bars, '\xB0'), plain);
-        put(58, 8, std::to_string(work_.volume) + "%", row_ == 1 ? chosen : bright);
-        item(36, 11, 22, "Defaults", row_ == 2);
-        put_centred(16, "Each change of the volume plays a sound at the new level.", plain);
-    }
-
-    void draw_display() {
-        box(16, 5, 48, 11, "Display");
-        const char* names[] = {"Full screen", "Window size", "Scaling", "Frames a second"};
-        const std::string values[] = {
-            work_.fullscreen ? "Yes" : "No (a window)",
-            std::to_string(window_w()) + " x " + std::to_string(window_h()),
-            work_.scaling == platform::ScaleMode::sharp ? "Sharp (4:3)" : "Whole pixels",
-            work_.fps == 0 ? "As fast as it goes" : std::to_string(work_.fps) + (work_.fps == 35 ? " (the game's)" : ""),
-        };
-        for (int i = 0; i < 4; ++i) {
-            put(19, 7 + i, names[i], bright);
-            item(38, 7 + i, 23, values[i], row_ == i);
-        }
-        item(38, 12, 23, "Defaults", row_ == 4);
-        put_centred(17, "The full screen key (Controls) still switches while playing.", plain);
     }
 };
 
