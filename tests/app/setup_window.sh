@@ -1,9 +1,10 @@
 #!/bin/sh
-# The player's keys and volume, with real key events in a window on a virtual X display:
-# 1. the setup screen, worked with keys, gives fire to Left Ctrl and saves: the hand-written file's comments
-#    and unknown line stay (and quitting without saving keeps the file as it is); then the game fires on Left Ctrl (the demo takes the game's fire key, the trace
+# The player's keys and volume, with real key events in a window on a virtual X display (the setup screen's
+# pages, messages and saving are tested headless in setup_screen_test.cpp):
+# 1. the setup screen, worked with real keys, gives fire to Left Ctrl and saves over a hand-written file,
+#    keeping its comments and unknown line;
+# 2. the next game reads that file: it fires on Left Ctrl (the demo takes the game's fire key, the trace
 #    shows the shot) and no longer on Space;
-# 2. a hand-written key.fire = Left Ctrl does the same;
 # 3. the demo recorded with fire on Left Ctrl replays exactly with the defaults;
 # 4. volume = 50 halves the peak of the game's sounds on SDL's disk driver against volume = 100.
 # usage: setup_window.sh GAME DATA WORK
@@ -110,38 +111,24 @@ play_and_fire() {
 conf=$work/setup/zmarlo/zmarlo.conf
 mkdir -p "$(dirname "$conf")"
 printf '# my notes\nfps = 35   # the pace\ncolour = mauve\nsound = off\n' >"$conf"
-start_game "$work/setup" --setup --skip-intro --seed 7 --record "$work/setup.dem" --trace "$work/setup.trace"
+start_game "$work/setup" --setup
 focus
-# Controls; down to Fire; a new key: Left Ctrl; back; down to "Save and play".
-keys Return Down Down Down Down Down Down Return Control_L Escape Down Down Down Down Return
-play_and_fire setup
+# Controls; down to Fire; a new key: Left Ctrl; back; down to "Save and quit".
+keys Return Down Down Down Down Down Down Return Control_L Escape Down Down Down Down Down Return
+wait_game 20
+[ "$rc" -eq 0 ] || fail "setup: exit code $rc"
 printf '# my notes\nfps = 35   # the pace\ncolour = mauve\nsound = off\nkey.fire = Left Ctrl\n' >"$work/wanted.conf"
 cmp -s "$conf" "$work/wanted.conf" || { diff "$work/wanted.conf" "$conf"; fail "the save did not keep the file's lines"; }
 grep -q "unknown setting 'colour'" "$work/err" || fail "the unknown line was not named"
 
-# ... and "Quit without saving" leaves the file alone, after a change of the volume (Escape at the menu goes
-# to that item).
-start_game "$work/setup" --setup
-focus
-keys Down Down Return Down Left Escape Escape Return
-wait_game 20
-[ "$rc" -eq 0 ] || fail "quit without saving: exit code $rc"
-cmp -s "$conf" "$work/wanted.conf" || fail "quit without saving changed the file"
-
-# 2. The hand-written binding.
-conf=$work/hand/zmarlo/zmarlo.conf
-mkdir -p "$(dirname "$conf")"
-printf 'key.fire = Left Ctrl\nsound = off\n' >"$conf"
-start_game "$work/hand" --skip-intro --seed 7 --record "$work/hand.dem" --trace "$work/hand.trace"
-play_and_fire hand
-grep -q '^zmarlo:' "$work/err" && fail "hand-written binding: the game warned"
+# 2. The next game, with the saved file.
+start_game "$work/setup" --skip-intro --seed 7 --record "$work/setup.dem" --trace "$work/setup.trace"
+play_and_fire setup
 
 # 3. The demo, replayed with the defaults (no settings file at all), parts from nothing.
-for d in setup hand; do
-  env XDG_CONFIG_HOME="$work/defaults" SDL_AUDIODRIVER=dummy LSAN_OPTIONS="$lsan" "$game" --data "$data" --fps 0 --nosound \
-    --playdemo "$work/$d.dem" --trace "$work/$d.replay" >/dev/null 2>"$work/err" || fail "$d: the replay failed"
-  cmp -s "$work/$d.trace" "$work/$d.replay" || fail "$d: the replay's trace is not the recording's"
-done
+env XDG_CONFIG_HOME="$work/defaults" SDL_AUDIODRIVER=dummy LSAN_OPTIONS="$lsan" "$game" --data "$data" --fps 0 --nosound \
+  --playdemo "$work/setup.dem" --trace "$work/setup.replay" >/dev/null 2>"$work/err" || fail "the replay failed"
+cmp -s "$work/setup.trace" "$work/setup.replay" || fail "the replay's trace is not the recording's"
 
 # 4. The volume: the shipped demo's first 8 seconds (its first shots), played to SDL's disk driver at two volumes.
 peak() {
