@@ -4,6 +4,9 @@
 # make run    builds and starts the game in build/data
 # make test   builds and runs every test, then again under AddressSanitizer and UndefinedBehaviorSanitizer,
 #             and runs every fuzz target over its seed corpus
+# make test-plain  the quick loop: the native build's tests but the slow ones (labelled slow: the package
+#             built again in another folder)
+# make test-slow  the native build's slow tests (part of make test)
 # make bench  runs the benchmarks
 # make fuzz   runs every fuzz target for FUZZ_SECONDS (60) each; findings in build-fuzz/fuzz-work/findings
 # make soak   plays a million headless frames and reports peak memory and the largest object count
@@ -46,7 +49,7 @@ MINGW_TOOLCHAIN := $(abspath cmake/mingw-w64.cmake)
 # emcc finds acorn there; its sanity check, done at every call otherwise, is skipped.
 EMSDK_ENV := NODE_PATH=/usr/share/nodejs EMCC_SKIP_SANITY_CHECK=1
 
-.PHONY: all deps test-deps install-packages configure build run test test-plain test-asan test-fuzz fuzz fuzz-build bench soak measure-cpu \
+.PHONY: all deps test-deps install-packages configure build run test test-plain test-slow test-asan test-fuzz fuzz fuzz-build bench soak measure-cpu \
         install package clean web web-deps web-test-deps test-web web-bench web-measure \
         windows windows-deps windows-test-deps test-windows windows-measure
 
@@ -74,10 +77,13 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	cd $(BUILD)/data && ../zmarlo
 
-test: test-plain test-asan test-fuzz test-web test-windows
+test: test-plain test-slow test-asan test-fuzz test-web test-windows
 
 test-plain: build test-deps
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE slow
+
+test-slow: build test-deps
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L slow
 
 $(ASAN_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZM_SANITIZE=ON -DZM_BENCH=OFF

@@ -25,19 +25,15 @@ done
 command -v Xvfb >/dev/null || { echo "measure-cpu: needs Xvfb (apt-get install xvfb)" >&2; exit 1; }
 [ -x "$game" ] || { echo "measure-cpu: no game at $game (build it first)" >&2; exit 1; }
 
-disp=
-for n in $(seq 150 199); do [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }; done
-[ -n "$disp" ] || { echo "measure-cpu: no free display number" >&2; exit 1; }
-Xvfb "$disp" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
-xpid=$!
-gpid=
-times=$(mktemp)
-trap '[ -n "$gpid" ] && kill "$gpid" 2>/dev/null; kill "$xpid" 2>/dev/null; rm -f "$times"' EXIT
-sleep 1
+work=$(mktemp -d)
+. "$(dirname "$0")/../tests/virtual_display.sh"
+trap 'finish; rm -rf "$work"' EXIT
+start_x "${size}x24"
+disp=$DISPLAY
+times=$work/frame-times
+: >"$times"
 
 tck=$(getconf CLK_TCK)
-# user + system time of a process in clock ticks
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
 # The intervals between the pictures shown from START (us): frames a second, mean / median / 95th percentile
 # / max in ms, and how many exceed 50 ms.

@@ -27,15 +27,12 @@ w=$(awk -F', ' '{print $3}' /tmp/zm-td-wine | sort -n | tail -1)
 printf '  native %s frames a second, Windows build under Wine %s (%.2f of native)\n' "$n" "$w" "$(echo "$w / $n" | bc -l)"
 
 command -v Xvfb >/dev/null || { echo "needs Xvfb for the CPU share" >&2; exit 1; }
-disp=
-for n in $(seq 150 199); do [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }; done
-Xvfb "$disp" -screen 0 1280x960x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xpid=$!
-gpid=
-trap '[ -n "$gpid" ] && kill "$gpid" 2>/dev/null; kill "$xpid" 2>/dev/null' EXIT
-sleep 1
+work=$(mktemp -d)
+. "$(dirname "$0")/../tests/virtual_display.sh"
+trap 'finish; rm -rf "$work"' EXIT
+start_x 1280x960x24
+disp=$DISPLAY
 tck=$(getconf CLK_TCK)
-ticks() { local t=0; for p in "$@"; do [ -r "/proc/$p/stat" ] && t=$((t + $(awk '{print $14 + $15}' "/proc/$p/stat"))); done; echo $t; }
 share() { echo "100 * ($2 - $1) / $tck / $3" | bc -l; }
 
 echo "CPU share of one core, $seconds s of paced play at 35 fps in a 1280x960 window:"
@@ -51,9 +48,9 @@ for r in default software; do
     server=$(pgrep -x wineserver | head -1)
     others=$gpid
     [ $side = windows ] && others="$gpid $server"
-    t0=$(ticks $gpid) a0=$(ticks $others) s0=$(date +%s.%N)
+    t0=$(cpu_ticks $gpid) a0=$(cpu_ticks $others) s0=$(date +%s.%N)
     sleep "$seconds"
-    t1=$(ticks $gpid) a1=$(ticks $others) s1=$(date +%s.%N)
+    t1=$(cpu_ticks $gpid) a1=$(cpu_ticks $others) s1=$(date +%s.%N)
     kill "$gpid" 2>/dev/null
     wait "$gpid" 2>/dev/null
     gpid=

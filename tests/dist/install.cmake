@@ -14,8 +14,10 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
       COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DSOURCE=${CMAKE_SOURCE_DIR}
               -DOUT=${CMAKE_BINARY_DIR}/package-test -DSANITIZED=${ZM_SANITIZE} -DMODE=package
               -P ${CMAKE_CURRENT_LIST_FILE})
-    # It builds the game a second time, in another folder.
-    set_tests_properties(install_package_runs_from_an_empty_root PROPERTIES RUN_SERIAL TRUE TIMEOUT 3600)
+    # It builds the game a second time, in another folder: minutes, so it is labelled slow and left out of
+    # the quick loop (make test-plain); make test runs it.
+    set_tests_properties(install_package_runs_from_an_empty_root PROPERTIES RUN_SERIAL TRUE TIMEOUT 3600
+                         LABELS slow)
   endif()
   return()
 endif()

@@ -2,6 +2,8 @@
 // panel (radar, bars, score, strobe, the player's sprite, the pause banner).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -216,22 +218,49 @@ TEST_F(Screen, ReducedDetailIsAPlainCopyOfTheBackground) {
 }
 
 // A map of tiles far larger than a cell, everywhere in view, at the corners of the level: nothing is
-// written outside page 2 (the sanitizers watch the rest).
+// written outside page 2. Page 2 is lent a place between two guard bands, so a write past either end shows
+// here too, not only under the sanitizers.
 TEST_F(Screen, DamagedTilesStayOnThePage) {
     GPIC[0] = solid(400, 300, 5);
     GPIC[1] = std::make_unique<vgakern::IMAGE>(std::vector<uint8_t>{0x40, 0x01, 0xC8, 0x00, 9, 9, 9});
     GEO_COUNT = 2;
     for (auto& row : MAP)
         for (int c = 0; c < map_columns; ++c) row[c] = static_cast<uint8_t>(1 + (c & 1));
+    constexpr std::size_t guard = 64 * 1024;
+    constexpr uint8_t mark = 0xA5;
+    std::vector<uint8_t> lent(guard + vgakern::page_size + guard, mark);
+    uint8_t* const own_page = vgakern::PAGES[2];
+    vgakern::PAGES[2] = lent.data() + guard;
+    std::memset(vgakern::PAGES[2], 0xEE, vgakern::page_size);
+    vgakern::SETPAGEACTIVE(2);
     for (bool detail : {true, false}) {
         SPEED = detail;
         for (auto [x, y] : {std::pair<int16_t, int16_t>{0, 0}, {1599, 799}, {16, 0}, {1568, 799}}) {
+            SCOPED_TRACE(testing::Message() << "detail " << detail << " at " << x << "," << y);
             PLAYER.VX = x;
             PLAYER.VY = y;
             MYMORPH->DRAWMAP(PLAYER.VX, PLAYER.VY, GPIC);
+            const uint8_t* page = vgakern::PAGES[2];
+            const uint8_t* const all = lent.data();
+            EXPECT_EQ(std::count(all, page, mark), static_cast<std::ptrdiff_t>(guard)) << "before the page";
+            EXPECT_EQ(std::count(page + vgakern::page_size, all + lent.size(), mark),
+                      static_cast<std::ptrdiff_t>(guard))
+                << "after the page";
+            EXPECT_NE(std::find(page, page + vgakern::page_size, 5), page + vgakern::page_size)
+                << "the large tiles were drawn";
         }
     }
-    SUCCEED();
+    // The screen and the background are other pages: on the screen only the strobe's row (14, columns 14 to
+    // 299) is drawn, and the background is only read.
+    const uint8_t* screen = vgakern::PAGES[1];
+    const std::ptrdiff_t strobe = 14 * 320 + 14;
+    EXPECT_EQ(std::count(screen, screen + strobe, 0xEE), strobe);
+    EXPECT_EQ(std::count(screen + strobe + 286, screen + vgakern::page_size, 0xEE),
+              static_cast<std::ptrdiff_t>(vgakern::page_size) - strobe - 286);
+    EXPECT_EQ(std::count(vgakern::PAGES[3], vgakern::PAGES[3] + vgakern::page_size, 50),
+              static_cast<std::ptrdiff_t>(vgakern::page_size));
+    vgakern::PAGES[2] = own_page;
+    vgakern::SETPAGEACTIVE(2);
 }
 
 // ----- status panel ----------------------------------------------------------------------------------------

@@ -12,14 +12,6 @@ if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null || ! command 
 fi
 . "$(dirname "$0")/../virtual_display.sh"
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- the game's standard error:"
-  cat "$work/err" 2>/dev/null
-  exit 1
-}
-
-
 # The game in a window, its settings kept in the work folder, recording a demo. Built with the sanitizers,
 # leaks of the desktop's libraries are not the game's.
 start_game() {
@@ -28,19 +20,6 @@ start_game() {
     LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/window_ends.supp" \
     "$game" --skip-intro --nosound --data "$1" --record "$work/x.dem" >"$work/out" 2>"$work/err" &
   gpid=$!
-}
-
-# Waits for the game to end (at most $1 seconds) and leaves its exit code in rc.
-wait_game() {
-  n=0
-  while kill -0 "$gpid" 2>/dev/null; do
-    n=$((n + 1))
-    [ "$n" -gt $(($1 * 20)) ] && fail "the game did not end within $1 s"
-    sleep 0.05
-  done
-  wait "$gpid"
-  rc=$?
-  gpid=
 }
 
 # The window once play has begun (the demo has its first frame) and gone on a moment; the game may make its
@@ -53,8 +32,7 @@ game_window() {
   grep -q '^0 ' "$work/x.dem" 2>/dev/null || fail "play did not begin"
   sleep 1
   kill -0 "$gpid" 2>/dev/null || fail "the game ended before it was ended from outside"
-  wid=$(xdotool search --onlyvisible --name '^Zmarlo$' | head -1)
-  [ -n "$wid" ] || fail "no game window"
+  find_window 1 || fail "no game window"
 }
 
 expect_lost_display() {

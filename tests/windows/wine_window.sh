@@ -10,12 +10,6 @@ for tool in Xvfb xdotool import compare; do
 done
 . "$(dirname "$0")/../virtual_display.sh"
 
-fail() {
-  echo "FAIL: $*"
-  for f in "$work"/*.err; do echo "--- $f:"; cat "$f"; done
-  exit 1
-}
-
 start_x 1280x1024x24
 
 # One side: the game in a 640 x 480 window on SDL's own software renderer (the same drawing on both sides),
@@ -33,8 +27,7 @@ shoot() {
   done
   [ -s "$work/$side.out" ] || fail "$side: no text screen within 60 s"
   sleep 2
-  wid=$(xdotool search --onlyvisible --name '^Zmarlo$' | head -1)
-  [ -n "$wid" ] || fail "$side: no game window"
+  find_window 1 || fail "$side: no game window"
   import -window "$wid" "$work/$side.png" || fail "$side: no picture of the window"
   kill "$gpid" 2>/dev/null
   wait "$gpid" 2>/dev/null
