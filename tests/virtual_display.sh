@@ -8,7 +8,7 @@
 #   wait_game SECONDS  waits for the game ($gpid) to end and leaves its exit code in rc.
 #   find_window [SECONDS]  waits for the game's window (10 s by default) and leaves its id in wid, or fails
 #                      (returns 1); the game may make its window twice while it picks a renderer.
-#   focus              the game's window found, given a moment to settle, and focused.
+#   focus              the game's window found (within 20 s), given a moment to settle, and focused.
 #   cpu_ticks PID...   the user and system time the processes have taken, in clock ticks (gone ones count 0).
 # A script that needs its own fail or wait_game defines it after sourcing this file.
 rm -rf "$work"
@@ -67,7 +67,7 @@ find_window() {
 }
 
 focus() {
-  find_window || fail "no game window"
+  find_window 20 || fail "no game window"
   sleep 1
   xdotool windowfocus --sync "$wid" 2>/dev/null
 }

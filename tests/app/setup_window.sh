@@ -16,13 +16,6 @@ if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
 fi
 . "$(dirname "$0")/../virtual_display.sh"
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- the game's standard error:"
-  cat "$work/err" 2>/dev/null
-  exit 1
-}
-
 start_x
 
 # Built with the sanitizers, leaks of the desktop's libraries are not the game's.
@@ -35,31 +28,6 @@ start_game() {
   env XDG_CONFIG_HOME="$config" SDL_AUDIODRIVER="${audio:-dummy}" ${diskfile:+SDL_DISKAUDIOFILE="$diskfile"} \
     LSAN_OPTIONS="$lsan" "$game" --data "$data" "$@" >"$work/out" 2>"$work/err" &
   gpid=$!
-}
-
-wait_game() {
-  n=0
-  while kill -0 "$gpid" 2>/dev/null; do
-    n=$((n + 1))
-    [ "$n" -gt $(($1 * 20)) ] && fail "the game did not end within $1 s"
-    sleep 0.05
-  done
-  wait "$gpid"
-  rc=$?
-  gpid=
-}
-
-# The game's window, focused; the game may make its window twice while it picks a renderer.
-focus() {
-  wid=
-  for _ in $(seq 400); do
-    wid=$(xdotool search --onlyvisible --name '^Zmarlo$' 2>/dev/null | head -1)
-    [ -n "$wid" ] && break
-    sleep 0.05
-  done
-  [ -n "$wid" ] || fail "no game window"
-  sleep 1
-  xdotool windowfocus --sync "$wid" 2>/dev/null
 }
 
 keys() {
