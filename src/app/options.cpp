@@ -86,8 +86,9 @@ const char* usage() {
     return text.c_str();
 }
 
-bool parse_options(int argc, const char* const* argv, options& out, std::string& error, const options& base) {
-    out = base;
+bool command_line::read(int argc, const char* const* argv, std::string& error) {
+    given_.clear();
+    auto set = [this](auto change) { given_.emplace_back(std::move(change)); };
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&](std::string_view& v) {
@@ -106,17 +107,17 @@ bool parse_options(int argc, const char* const* argv, options& out, std::string&
         };
         std::string_view v;
         if (arg == "--help" || arg == "-h") {
-            out.help = true;
+            set([](options& o) { o.help = true; });
         } else if (arg == "--headless") {
-            out.headless = true;
+            set([](options& o) { o.headless = true; });
         } else if (arg == "--setup") {
-            out.setup = true;
+            set([](options& o) { o.setup = true; });
         } else if (arg == "--nosound") {
-            out.nosound = true;
+            set([](options& o) { o.nosound = true; });
         } else if (arg == "--sound-stats") {
-            out.sound_stats = true;
+            set([](options& o) { o.sound_stats = true; });
         } else if (arg == "--skip-intro") {
-            out.skip_intro = true;
+            set([](options& o) { o.skip_intro = true; });
         } else if (arg == "--seed") {
             if (!value(v)) return false;
             uint32_t seed = 0;
@@ -124,20 +125,22 @@ bool parse_options(int argc, const char* const* argv, options& out, std::string&
                 error = "--seed wants a number from 0 to 4294967295, not " + echoed(v);
                 return false;
             }
-            out.seed = seed;
+            set([seed](options& o) { o.seed = seed; });
         } else if (arg == "--script") {
             if (!value(v) || !named(v)) return false;
-            out.script = v;
+            set([file = std::string(v)](options& o) { o.script = file; });
         } else if (arg == "--trace") {
             if (!value(v) || !named(v)) return false;
-            out.trace = v;
+            set([file = std::string(v)](options& o) { o.trace = file; });
         } else if (arg == "--record") {
             if (!value(v) || !named(v)) return false;
-            out.record = v;
+            set([file = std::string(v)](options& o) { o.record = file; });
         } else if (arg == "--playdemo" || arg == "--timedemo") {
             if (!value(v) || !named(v)) return false;
-            out.playdemo = v;
-            out.timedemo = arg == "--timedemo";
+            set([file = std::string(v), timed = arg == "--timedemo"](options& o) {
+                o.playdemo = file;
+                o.timedemo = timed;
+            });
         } else if (arg == "--frames") {
             if (!value(v)) return false;
             int64_t frames = 0;
@@ -145,7 +148,7 @@ bool parse_options(int argc, const char* const* argv, options& out, std::string&
                 error = "--frames wants a positive number, not " + echoed(v);
                 return false;
             }
-            out.frames = frames;
+            set([frames](options& o) { o.frames = frames; });
         } else if (arg == "--screenshot") {
             if (!value(v)) return false;
             const auto colon = v.find(':');
@@ -156,37 +159,44 @@ bool parse_options(int argc, const char* const* argv, options& out, std::string&
                 return false;
             }
             shot.file = v.substr(colon + 1);
-            out.screenshots.push_back(std::move(shot));
+            set([shot](options& o) { o.screenshots.push_back(shot); });
         } else if (arg == "--fps") {
             if (!value(v)) return false;
-            if (!parse_number<int>(v, out.fps, 0, 1000)) {
+            int fps = 0;
+            if (!parse_number<int>(v, fps, 0, 1000)) {
                 error = "--fps wants a number from 0 to 1000, not " + echoed(v);
                 return false;
             }
+            set([fps](options& o) { o.fps = fps; });
         } else if (arg == "--data") {
             if (!value(v)) return false;
             if (v.empty()) {
                 error = "--data needs a folder";
                 return false;
             }
-            out.data_dir = v;
+            set([folder = std::string(v)](options& o) { o.data_dir = folder; });
         } else if (arg == "--fullscreen") {
-            out.fullscreen = true;
+            set([](options& o) { o.fullscreen = true; });
         } else if (arg == "--window") {
             if (!value(v)) return false;
             const auto x = v.find('x');
-            if (x == std::string_view::npos || !parse_number<int>(v.substr(0, x), out.window_w, 320, 16384) ||
-                !parse_number<int>(v.substr(x + 1), out.window_h, 240, 16384)) {
+            int w = 0, h = 0;
+            if (x == std::string_view::npos || !parse_number<int>(v.substr(0, x), w, 320, 16384) ||
+                !parse_number<int>(v.substr(x + 1), h, 240, 16384)) {
                 error = "--window wants WIDTHxHEIGHT of at least 320x240, not " + echoed(v);
                 return false;
             }
-            out.fullscreen = false;
+            set([w, h](options& o) {
+                o.window_w = w;
+                o.window_h = h;
+                o.fullscreen = false;
+            });
         } else if (arg == "--scaling") {
             if (!value(v)) return false;
             if (v == "sharp") {
-                out.scaling = platform::ScaleMode::sharp;
+                set([](options& o) { o.scaling = platform::ScaleMode::sharp; });
             } else if (v == "whole") {
-                out.scaling = platform::ScaleMode::whole;
+                set([](options& o) { o.scaling = platform::ScaleMode::whole; });
             } else {
                 error = "--scaling wants sharp or whole, not " + echoed(v);
                 return false;
@@ -196,6 +206,19 @@ bool parse_options(int argc, const char* const* argv, options& out, std::string&
             return false;
         }
     }
+    return true;
+}
+
+options command_line::over(const options& base) const {
+    options out = base;
+    for (const auto& change : given_) change(out);
+    return out;
+}
+
+bool parse_options(int argc, const char* const* argv, options& out, std::string& error, const options& base) {
+    command_line given;
+    if (!given.read(argc, argv, error)) return false;
+    out = given.over(base);
     return true;
 }
 

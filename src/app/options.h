@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <string>
@@ -43,8 +44,19 @@ struct options {
     int volume = 100;
 };
 
-// Fills out from the arguments over base (the defaults, or the settings file's); false with a one-line
-// reason when they are not understood.
+// What the command line gave, read once and laid over any base: the defaults, the settings file's, the
+// settings as the setup screen left them. Its options apply in the order they were given.
+class command_line {
+public:
+    // False with a one-line reason when the arguments are not understood.
+    bool read(int argc, const char* const* argv, std::string& error);
+    options over(const options& base) const;
+
+private:
+    std::vector<std::function<void(options&)>> given_;
+};
+
+// Fills out from the arguments over base; false with a one-line reason when they are not understood.
 bool parse_options(int argc, const char* const* argv, options& out, std::string& error,
                    const options& base = {});
 const char* usage();

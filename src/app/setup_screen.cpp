@@ -252,32 +252,17 @@ private:
     // ----- input ---------------------------------------------------------------------------------------
 
     input key_input() {
+        // In the order of platform::MenuMove.
+        static constexpr input::kind_t moves[] = {input::none,  input::up,     input::down, input::left,
+                                                  input::right, input::choose, input::back, input::clear};
         while (!key_bytes.empty()) {
             const uint8_t b = key_bytes.front();
             key_bytes.pop_front();
-            if (b == 0xE0) {
-                e0_ = true;
-                continue;
-            }
-            const bool extended = e0_;
-            e0_ = false;
-            const uint8_t make = b & 0x7F;
-            const bool released = b & 0x80;
-            if (make == 0x38) alt_ = !released;
-            if (released) continue;
+            platform::PressedKey press;
+            if (!platform::read_key_byte(b, e0_, alt_, press)) continue;
             input in;
-            in.key = {make, extended, alt_ && make != 0x38};
-            switch (make) {
-                case 0x48: in.kind = input::up; break;
-                case 0x50: in.kind = input::down; break;
-                case 0x4B: in.kind = input::left; break;
-                case 0x4D: in.kind = input::right; break;
-                case 0x1C: in.kind = input::choose; break;
-                case 0x01: in.kind = input::back; break;
-                case 0x0E: in.kind = input::clear; break;
-                case 0x53: in.kind = extended ? input::clear : input::none; break;
-                default: in.kind = input::none; break;
-            }
+            in.key = {press.key.make, press.key.extended, press.alt};
+            in.kind = moves[static_cast<int>(press.menu)];
             return in;
         }
         return {};

@@ -1,6 +1,7 @@
-// The player's keys, and the names of the keys of a 102-key PC keyboard by their set-1 make codes.
+// The player's keys, and the names the settings file gives them.
 #include "platform/bindings.h"
 
+#include "platform/key_table.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -33,57 +34,10 @@ constexpr ActionInfo actions[action_count] = {
     {"screenshot", "Screenshot", {key(0x58)}, 0},
 };
 
-struct NamedKey {
-    std::string_view name;
-    uint8_t make;
-    bool extended;
-};
-constexpr NamedKey names[] = {
-    {"Escape", 0x01, false},     {"-", 0x0C, false},          {"=", 0x0D, false},
-    {"Backspace", 0x0E, false},  {"Tab", 0x0F, false},        {"[", 0x1A, false},
-    {"]", 0x1B, false},          {"Enter", 0x1C, false},      {"Left Ctrl", 0x1D, false},
-    {";", 0x27, false},          {"'", 0x28, false},          {"`", 0x29, false},
-    {"Left Shift", 0x2A, false}, {"\\", 0x2B, false},         {".", 0x34, false},
-    {"/", 0x35, false},          {"Right Shift", 0x36, false}, {"Keypad *", 0x37, false},
-    {"Left Alt", 0x38, false},   {"Space", 0x39, false},      {"Caps Lock", 0x3A, false},
-    {"Num Lock", 0x45, false},   {"Scroll Lock", 0x46, false}, {"Keypad 7", 0x47, false},
-    {"Keypad 8", 0x48, false},   {"Keypad 9", 0x49, false},   {"Keypad -", 0x4A, false},
-    {"Keypad 4", 0x4B, false},   {"Keypad 5", 0x4C, false},   {"Keypad 6", 0x4D, false},
-    {"Keypad +", 0x4E, false},   {"Keypad 1", 0x4F, false},   {"Keypad 2", 0x50, false},
-    {"Keypad 3", 0x51, false},   {"Keypad 0", 0x52, false},   {"Keypad .", 0x53, false},
-    {"102nd key", 0x56, false},  {"F11", 0x57, false},        {"F12", 0x58, false},
-    {"Keypad Enter", 0x1C, true}, {"Right Ctrl", 0x1D, true}, {"Keypad /", 0x35, true},
-    {"Print Screen", 0x37, true}, {"Right Alt", 0x38, true},  {"Home", 0x47, true},
-    {"Up", 0x48, true},          {"PageUp", 0x49, true},      {"Left", 0x4B, true},
-    {"Right", 0x4D, true},       {"End", 0x4F, true},         {"Down", 0x50, true},
-    {"PageDown", 0x51, true},    {"Insert", 0x52, true},      {"Delete", 0x53, true},
-    {"Left Windows", 0x5B, true}, {"Right Windows", 0x5C, true}, {"Menu", 0x5D, true},
-};
-// The comma separates keys in the settings file, so its key goes by its name.
-constexpr NamedKey other_names[] = {{"Comma", 0x33, false}, {"Return", 0x1C, false}, {"Esc", 0x01, false}};
-
-constexpr std::string_view letter_rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM", "1234567890"};
-constexpr uint8_t row_start[] = {0x10, 0x1E, 0x2C, 0x02};
-
 bool same_text(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
-}
-
-std::string plain_key_name(uint8_t make, bool extended) {
-    if (!extended) {
-        for (int r = 0; r < 4; ++r)
-            if (make >= row_start[r] && make < row_start[r] + letter_rows[r].size())
-                return std::string(1, letter_rows[r][make - row_start[r]]);
-        if (make >= 0x3B && make <= 0x44) return "F" + std::to_string(make - 0x3A);
-        if (make == 0x33) return "Comma";
-    }
-    for (const auto& n : names)
-        if (n.make == make && n.extended == extended) return std::string(n.name);
-    char code[16];
-    std::snprintf(code, sizeof code, "%s%02X", extended ? "E0 " : "", make);
-    return code;  // a key without a name: a make code the host will not send
 }
 
 Bindings current = default_bindings();
@@ -127,7 +81,11 @@ Bindings default_bindings() {
 
 std::string key_name(BoundKey k) {
     if (!k.make) return {};
-    return (k.alt ? "Alt+" : "") + plain_key_name(k.make, k.extended);
+    std::string name = k.alt ? "Alt+" : "";
+    if (const PcKey* key = pc_key({k.make, k.extended})) return name + std::string(key->setting);
+    char code[16];
+    std::snprintf(code, sizeof code, "%s%02X", k.extended ? "E0 " : "", k.make);
+    return name + code;  // a key without a name: a make code the host will not send
 }
 
 bool key_from_name(std::string_view name, BoundKey& k) {
@@ -136,31 +94,19 @@ bool key_from_name(std::string_view name, BoundKey& k) {
         k.alt = true;
         name.remove_prefix(4);
     }
-    if (name.size() == 1) {
-        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-        for (int r = 0; r < 4; ++r)
-            if (const auto at = letter_rows[r].find(c); at != std::string_view::npos) {
-                k.make = static_cast<uint8_t>(row_start[r] + at);
-                return true;
-            }
-    }
+    // F1 to F10 also as F01 or F010.
+    std::string function_key;
     if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
         int n = 0;
         for (char c : name.substr(1)) n = (c >= '0' && c <= '9' && n < 100) ? n * 10 + (c - '0') : 100;
-        if (n >= 1 && n <= 10) {
-            k.make = static_cast<uint8_t>(0x3A + n);
+        if (n >= 1 && n <= 10) name = function_key = "F" + std::to_string(n);
+    }
+    for (const PcKey& key : pc_keys())
+        if (same_text(key.setting, name) || (!key.also.empty() && same_text(key.also, name))) {
+            k.make = key.make;
+            k.extended = key.extended;
             return true;
         }
-    }
-    for (const auto* table : {std::begin(names), std::begin(other_names)}) {
-        const auto* end = table == std::begin(names) ? std::end(names) : std::end(other_names);
-        for (const auto* n = table; n != end; ++n)
-            if (same_text(n->name, name)) {
-                k.make = n->make;
-                k.extended = n->extended;
-                return true;
-            }
-    }
     k = {};
     return false;
 }
@@ -178,10 +124,6 @@ bool is_window_action(KeyCode k, bool alt, Action action) {
     for (const BoundKey& b : current[static_cast<int>(action)])
         if (b.make && b.make == k.make && b.extended == k.extended && (!b.alt || alt)) return true;
     return false;
-}
-
-bool is_window_key(KeyCode k, bool alt) {
-    return is_window_action(k, alt, Action::fullscreen) || is_window_action(k, alt, Action::screenshot);
 }
 
 namespace {

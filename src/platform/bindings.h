@@ -52,7 +52,6 @@ const Bindings& bindings();
 KeyCode bound_game_key(KeyCode key);
 // Whether this key, with Alt held or not, does the window action (a key bound without Alt does it either way).
 bool is_window_action(KeyCode key, bool alt, Action action);
-bool is_window_key(KeyCode key, bool alt);
 
 // The gamepad: which of its buttons (numbered as the host numbers them; -1 none) are the game port's
 // buttons 1 and 2, which press the pause and quit keys, and the share of the stick's travel around its

@@ -4,6 +4,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/key_table.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -82,52 +83,23 @@ void release_all_keys() {
     }
 }
 
-namespace {
-
-struct NamedKey {
-    std::string_view name;
-    uint8_t make;
-    bool extended;
-};
-// Every key the game reads, by its script name; grey keys come with the 0E0h prefix.
-constexpr NamedKey named_keys[] = {
-    {"esc", 0x01, false},     {"enter", 0x1C, false},    {"space", 0x39, false},   {"backspace", 0x0E, false},
-    {"minus", 0x0C, false},   {"plus", 0x0D, false},     {"lshift", 0x2A, false},  {"rshift", 0x36, false},
-    {"up", 0x48, true},       {"down", 0x50, true},      {"left", 0x4B, true},     {"right", 0x4D, true},
-    {"home", 0x47, true},     {"end", 0x4F, true},       {"pageup", 0x49, true},   {"pagedown", 0x51, true},
-    {"insert", 0x52, true},   {"delete", 0x53, true},    {"kpenter", 0x1C, true},  {"kpslash", 0x35, true},
-    {"kp0", 0x52, false},     {"kp1", 0x4F, false},      {"kp2", 0x50, false},     {"kp3", 0x51, false},
-    {"kp4", 0x4B, false},     {"kp5", 0x4C, false},      {"kp6", 0x4D, false},     {"kp7", 0x47, false},
-    {"kp8", 0x48, false},     {"kp9", 0x49, false},      {"kpdot", 0x53, false},   {"kpminus", 0x4A, false},
-    {"kpplus", 0x4E, false},  {"kpstar", 0x37, false},   {"f10", 0x44, false},
-};
-
-}  // namespace
-
 std::string key_names() {
     std::string list;
-    for (const auto& k : named_keys) {
-        if (k.name.starts_with("kp") && k.name.size() == 3 && k.name[2] != '0') continue;  // kp0 stands for kp0-kp9
-        if (k.name == "f10") continue;
-        list += std::string(k.name == "kp0" ? "kp0-kp9" : k.name) + " ";
+    for (const PcKey& k : pc_keys()) {
+        const std::string_view n = k.script;
+        // The letters, digits and function keys go as ranges at the end; kp0 stands for the keypad's digits.
+        const auto digit_after = [&](std::size_t at) { return n.size() > at && n[at] >= '0' && n[at] <= '9'; };
+        if (n.size() <= 1 || (n[0] == 'f' && digit_after(1)) || (n.starts_with("kp") && digit_after(2) && n != "kp0"))
+            continue;
+        list += std::string(n == "kp0" ? "kp0-kp9" : n) + " ";
     }
     return list + "a-z 0-9 f1-f10";
 }
 
 KeyCode key_by_name(std::string_view name) {
-    const auto& table = named_keys;
-    for (const auto& k : table)
-        if (k.name == name) return {k.make, k.extended};
-    if (name.size() == 1) {
-        static constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm", "1234567890"};
-        static constexpr uint8_t row_start[] = {0x10, 0x1E, 0x2C, 0x02};
-        for (int r = 0; r < 4; ++r) {
-            auto at = rows[r].find(name[0]);
-            if (at != std::string_view::npos) return {static_cast<uint8_t>(row_start[r] + at), false};
-        }
-    }
-    if (name.size() == 2 && name[0] == 'f' && name[1] >= '1' && name[1] <= '9')
-        return {static_cast<uint8_t>(0x3B + (name[1] - '1')), false};
+    if (!name.empty())
+        for (const PcKey& k : pc_keys())
+            if (k.script == name) return {k.make, k.extended};
     return {};
 }
 

@@ -13,6 +13,8 @@ namespace platform {
 std::string program_dir();
 // The folder the player's settings go under (a folder zmarlo/ inside it); empty when there is none.
 std::string settings_home();
+// Why there is none, as a message says it.
+std::string no_settings_home();
 // The folder the screenshots go under (a folder zmarlo/ inside it); empty, with the reason, when there is none.
 std::string pictures_home(std::string& why);
 // The console font the text screens are drawn with.

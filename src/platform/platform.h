@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/game_port.h"
 #include "platform/idle.h"
+#include "platform/key_table.h"
 #include "platform/keys.h"
 #include "platform/pacing.h"
 #include "platform/system.h"

@@ -66,6 +66,8 @@ std::string settings_home() {
     return {};
 }
 
+std::string no_settings_home() { return "neither XDG_CONFIG_HOME nor HOME names an absolute folder"; }
+
 std::string pictures_home(std::string& why) {
     const char* pictures = std::getenv("XDG_PICTURES_DIR");
     const char* home = std::getenv("HOME");

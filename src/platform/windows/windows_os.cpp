@@ -68,6 +68,8 @@ std::string settings_home() {
     return folder;
 }
 
+std::string no_settings_home() { return "Windows names no application data folder and APPDATA is not set"; }
+
 std::string pictures_home(std::string& why) {
     std::string folder = known_folder(FOLDERID_Pictures);
     if (folder.empty()) why = "Windows names no Pictures folder for this user";
