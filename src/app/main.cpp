@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/run_control.h"
 #include "app/settings.h"
+#include "app/settings_table.h"
 #include "app/setup_screen.h"
 #include "game/frame.h"
 #include "game/random.h"
@@ -137,8 +138,7 @@ exit_code run_setup_screen() {
     opts = given.over(base);
     lay_demo_terms();
     // A new look for the window: it opens again as the player set it.
-    if (base.fullscreen != before.fullscreen || base.window_w != before.window_w ||
-        base.window_h != before.window_h || base.scaling != before.scaling) {
+    if (app::window_settings_differ(base, before)) {
         platform::shutdown();
         if (!platform::init(platform::Backend::sdl, window_settings())) {
             control.recorder.finish(0);

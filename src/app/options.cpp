@@ -106,14 +106,27 @@ bool command_line::read(int argc, const char* const* argv, std::string& error) {
             return false;
         };
         std::string_view v;
+        // The settings that are also options take their values as the settings file does.
+        if (const named_setting* s = option_setting(arg)) {
+            const option_line& option = s->row->option;
+            if (!option.argument.empty() && !value(v)) return false;
+            options read;
+            if (std::string why; !read_setting(*s, option.argument.empty() ? option.given : v, read, why)) {
+                error = "--" + why;
+                return false;
+            }
+            set([s, read, windowed = arg == "--window"](options& o) {
+                copy_setting(*s, read, o);
+                if (windowed) o.fullscreen = false;  // a window's size asks for a window
+            });
+            continue;
+        }
         if (arg == "--help" || arg == "-h") {
             set([](options& o) { o.help = true; });
         } else if (arg == "--headless") {
             set([](options& o) { o.headless = true; });
         } else if (arg == "--setup") {
             set([](options& o) { o.setup = true; });
-        } else if (arg == "--nosound") {
-            set([](options& o) { o.nosound = true; });
         } else if (arg == "--sound-stats") {
             set([](options& o) { o.sound_stats = true; });
         } else if (arg == "--skip-intro") {
@@ -160,14 +173,6 @@ bool command_line::read(int argc, const char* const* argv, std::string& error) {
             }
             shot.file = v.substr(colon + 1);
             set([shot](options& o) { o.screenshots.push_back(shot); });
-        } else if (arg == "--fps") {
-            if (!value(v)) return false;
-            int fps = 0;
-            if (!parse_number<int>(v, fps, 0, 1000)) {
-                error = "--fps wants a number from 0 to 1000, not " + echoed(v);
-                return false;
-            }
-            set([fps](options& o) { o.fps = fps; });
         } else if (arg == "--data") {
             if (!value(v)) return false;
             if (v.empty()) {
@@ -175,32 +180,6 @@ bool command_line::read(int argc, const char* const* argv, std::string& error) {
                 return false;
             }
             set([folder = std::string(v)](options& o) { o.data_dir = folder; });
-        } else if (arg == "--fullscreen") {
-            set([](options& o) { o.fullscreen = true; });
-        } else if (arg == "--window") {
-            if (!value(v)) return false;
-            const auto x = v.find('x');
-            int w = 0, h = 0;
-            if (x == std::string_view::npos || !parse_number<int>(v.substr(0, x), w, 320, 16384) ||
-                !parse_number<int>(v.substr(x + 1), h, 240, 16384)) {
-                error = "--window wants WIDTHxHEIGHT of at least 320x240, not " + echoed(v);
-                return false;
-            }
-            set([w, h](options& o) {
-                o.window_w = w;
-                o.window_h = h;
-                o.fullscreen = false;
-            });
-        } else if (arg == "--scaling") {
-            if (!value(v)) return false;
-            if (v == "sharp") {
-                set([](options& o) { o.scaling = platform::ScaleMode::sharp; });
-            } else if (v == "whole") {
-                set([](options& o) { o.scaling = platform::ScaleMode::whole; });
-            } else {
-                error = "--scaling wants sharp or whole, not " + echoed(v);
-                return false;
-            }
         } else {
             error = "unknown option " + echoed(arg);
             return false;

@@ -47,21 +47,27 @@ constexpr setting action_keys(std::string_view prefix) {
     s.name = prefix, s.kind = kind::action_keys, s.in_default_file = false;
     return s;
 }
+constexpr setting shapes_window(setting s) {
+    s.shapes_window = true;
+    return s;
+}
 constexpr setting note(setting s, std::string_view comment) {
     s.comment = comment;
     return s;
 }
-constexpr setting option(setting s, std::string_view name, std::string_view argument, std::string_view text) {
-    s.option = {name, argument, text};
+constexpr setting option(setting s, std::string_view name, std::string_view argument, std::string_view text,
+                         std::string_view given = {}) {
+    s.option = {name, argument, text, given};
     return s;
 }
 
 // The table. A new setting is a member of options with its default, a row here, and the code that uses it.
 const setting table[] = {
-    option(note(flag("fullscreen", &options::fullscreen, "yes", "no"),
+    option(note(shapes_window(flag("fullscreen", &options::fullscreen, "yes", "no")),
                 "# Start in full screen: yes or no (Alt+Enter switches while playing).\n"),
-           "--fullscreen", "", "start in full screen"),
-    option(note(dimensions("window", &options::window_w, &options::window_h, 320, 240, 16384, "1280x960"),
+           "--fullscreen", "", "start in full screen", "yes"),
+    option(note(shapes_window(dimensions("window", &options::window_w, &options::window_h, 320, 240, 16384,
+                                         "1280x960")),
                 "# Window size in pixels when not in full screen, WIDTHxHEIGHT (at least 320x240).\n"),
            "--window", "WxH", "start in a window of this size"),
     option(note(number("fps", &options::fps, 0, 1000),
@@ -69,8 +75,8 @@ const setting table[] = {
            "--fps", "N", "frames a second (default 35; 0 runs unpaced)"),
     option(note(flag("sound", &options::nosound, "on", "off", true),
                 "# Sound (the effects and the intro's voice): on or off.\n"),
-           "--nosound", "", "as if there were no sound card"),
-    option(note(choice("scaling", &options::scaling, "sharp", "whole"),
+           "--nosound", "", "as if there were no sound card", "off"),
+    option(note(shapes_window(choice("scaling", &options::scaling, "sharp", "whole")),
                 "# How the picture fills the window: sharp (4:3 as on a VGA monitor, pixels kept crisp)\n"
                 "# or whole (whole multiples of the pixels only, as near 4:3 as they allow).\n"),
            "--scaling", "MODE", "sharp (4:3, the default) or whole (whole multiples only)"),
@@ -169,6 +175,18 @@ const std::vector<named_setting>& named_settings() {
 const named_setting* find_setting(std::string_view name) {
     for (const auto& s : named_settings())
         if (s.name == name) return &s;
+    return nullptr;
+}
+
+bool window_settings_differ(const options& a, const options& b) {
+    for (const auto& s : named_settings())
+        if (s.row->shapes_window && setting_text(s, a) != setting_text(s, b)) return true;
+    return false;
+}
+
+const named_setting* option_setting(std::string_view option_name) {
+    for (const auto& s : named_settings())
+        if (!s.row->option.name.empty() && s.row->option.name == option_name) return &s;
     return nullptr;
 }
 

@@ -28,6 +28,7 @@ struct option_line {
     std::string_view name;      // "--fps"
     std::string_view argument;  // "N"; empty for a switch
     std::string_view text;      // what it does
+    std::string_view given;     // a switch: the value it gives the setting
 };
 
 struct setting {
@@ -48,6 +49,7 @@ struct setting {
     std::string_view comment;
     bool in_default_file = true;
     option_line option{};
+    bool shapes_window = false;  // the window opens with it: a change means opening the window again
 };
 
 std::span<const setting> settings_table();
@@ -62,7 +64,11 @@ struct named_setting {
 const std::vector<named_setting>& named_settings();
 // The setting of this name; nullptr for none.
 const named_setting* find_setting(std::string_view name);
+// The setting this command-line option ("--fps") sets; nullptr for none.
+const named_setting* option_setting(std::string_view option_name);
 
+// Whether a and b differ in a setting the window opens with.
+bool window_settings_differ(const options& a, const options& b);
 // The value as the file writes it.
 std::string setting_text(const named_setting& s, const options& opts);
 // Takes the value from text; false when text is none of the setting's values, with why: the whole complaint
