@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "game/frame.h"
-#include "game/hooks.h"
 #include "game/objects.h"
 #include "game/player.h"
+#include "game/renderers.h"
 #include "game/screen.h"
 #include "game/setup.h"
 #include "game/state.h"

@@ -2,9 +2,9 @@
 
 #include "dsound/dsound.h"
 #include "game/bright.h"
-#include "game/hooks.h"
 #include "game/objects.h"
 #include "game/player.h"
+#include "game/renderers.h"
 #include "game/screen.h"
 #include "game/state.h"
 #include "keyboard/keyboard.h"

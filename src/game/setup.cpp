@@ -7,10 +7,10 @@
 
 #include "dsound/dsound.h"
 #include "flics/flics.h"
-#include "game/hooks.h"
 #include "game/intro.h"
 #include "game/objects.h"
 #include "game/random.h"
+#include "game/renderers.h"
 #include "game/sounds.h"
 #include "game/state.h"
 #include "imaging/imaging.h"

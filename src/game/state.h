@@ -11,7 +11,6 @@
 namespace game {
 
 // World: 1600 x 800 pixels, 16 x 16 pixels a cell, 100 x 50 cells.
-constexpr int16_t CELL = 16;
 constexpr int map_columns = 100;
 constexpr int map_rows = 50;
 constexpr int max_tiles = 31;

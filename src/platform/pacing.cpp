@@ -36,6 +36,5 @@ void present() {
 }
 
 void set_frame_rate(int frames_per_second) { fps = std::max(0, frames_per_second); }
-int frame_rate() { return fps; }
 
 }  // namespace platform

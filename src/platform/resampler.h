@@ -17,7 +17,6 @@ public:
     // A new input rate; what the filter holds plays on.
     void set_input_rate(int in_rate);
     int input_rate() const { return in_rate_; }
-    int output_rate() const { return out_rate_; }
     // Input samples in the filter between a sample going in and its centre coming out.
     int delay() const;
 

@@ -284,11 +284,8 @@ voice_sound decode_voice(std::span<const uint8_t> image, std::size_t start, cons
         // Linear interpolation onto the first block's rate.
         for (uint64_t k = 0; k < want; ++k) {
             const uint64_t num = k * static_cast<uint64_t>(rate);
-            const uint64_t i = num / static_cast<uint64_t>(out.rate);
             const auto frac = static_cast<int64_t>(num % static_cast<uint64_t>(out.rate));
-            const int64_t a = in[i];
-            const int64_t b = i + 1 < n ? in[i + 1] : a;
-            out.samples.push_back(static_cast<int16_t>(a + (b - a) * frac / out.rate));
+            out.samples.push_back(voice_lerp(in, num / static_cast<uint64_t>(out.rate), frac, out.rate));
         }
     }
     if (out.samples.size() >= limits.max_samples && !reader.terminated()) out.capped = true;

@@ -111,6 +111,13 @@ constexpr uint8_t voice_repeat_end = 7;
 constexpr uint8_t voice_extended = 8;
 constexpr uint8_t voice_new_format = 9;
 
+// The sample `frac / one` of the way from in[i] to in[i + 1]; past the last sample its level holds.
+inline int16_t voice_lerp(std::span<const int16_t> in, std::size_t i, int64_t frac, int64_t one) {
+    const int64_t a = in[i];
+    const int64_t b = i + 1 < in.size() ? in[i + 1] : a;
+    return static_cast<int16_t>(a + (b - a) * frac / one);
+}
+
 // The rate a type-1 time constant gives: 1000000 / (256 - tc).
 inline int voice_rate_of(uint8_t time_constant) { return 1000000 / (256 - time_constant); }
 

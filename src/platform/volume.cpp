@@ -13,7 +13,6 @@ std::atomic<int> volume{100};
 }  // namespace
 
 void set_device_volume(int percent) { volume = std::clamp(percent, 0, 100); }
-int device_volume() { return volume; }
 
 void apply_device_volume(int16_t* samples, int count) {
     const int v = volume;

@@ -7,7 +7,6 @@
 namespace platform {
 
 void set_device_volume(int percent);  // 0 to 100; 100 plays the samples as they are
-int device_volume();
 // Scales samples on their way to the device (the device's own thread).
 void apply_device_volume(int16_t* samples, int count);
 

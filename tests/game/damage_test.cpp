@@ -12,8 +12,8 @@
 
 #include "dsound/dsound.h"
 #include "game/frame.h"
-#include "game/hooks.h"
 #include "game/objects.h"
+#include "game/renderers.h"
 #include "game/screen.h"
 #include "app/script.h"
 #include "game/setup.h"

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "dsound/dsound.h"
-#include "game/hooks.h"
 #include "game/objects.h"
 #include "game/player.h"
 #include "game/random.h"
+#include "game/renderers.h"
 #include "game/setup.h"
 #include "game/sounds.h"
 #include "game/state.h"

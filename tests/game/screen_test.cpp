@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "game/hooks.h"
 #include "game/objects.h"
 #include "game/random.h"
+#include "game/renderers.h"
 #include "game/screen.h"
 #include "game/state.h"
 #include "platform/platform.h"

@@ -37,17 +37,31 @@ void SdlSystem::close_stick(SDL_JoystickID id) {
 
 namespace {
 
+static_assert(pad_dpad_up == SDL_CONTROLLER_BUTTON_DPAD_UP && pad_dpad_down == SDL_CONTROLLER_BUTTON_DPAD_DOWN &&
+              pad_dpad_left == SDL_CONTROLLER_BUTTON_DPAD_LEFT && pad_dpad_right == SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+
 bool held(SDL_GameController* pad, SDL_Joystick* joystick, int button) {
-    if (button < 0) return false;
     if (pad) return button < SDL_CONTROLLER_BUTTON_MAX &&
                     SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(button)) != 0;
     return button < SDL_JoystickNumButtons(joystick) && SDL_JoystickGetButton(joystick, button) != 0;
 }
 
-// Within the dead zone around the centre, the stick reads as centred.
-int16_t outside_dead_zone(int16_t axis) {
-    const int zone = pad_settings().dead_zone * 32767 / 100;
-    return (axis > -zone && axis < zone) ? int16_t{0} : axis;
+// What an open device gives: a pad's left stick and buttons, or a joystick's first two axes and buttons.
+StickInput read_stick(SDL_GameController* pad, SDL_Joystick* joystick) {
+    StickInput in;
+    if (!joystick) return in;
+    in.connected = true;
+    in.standard = pad != nullptr;
+    for (int b = 0; b < 32; ++b)
+        if (held(pad, joystick, b)) in.buttons |= 1u << b;
+    if (pad) {
+        in.x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
+        in.y = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
+    } else if (SDL_JoystickNumAxes(joystick) >= 2) {
+        in.x = SDL_JoystickGetAxis(joystick, 0);
+        in.y = SDL_JoystickGetAxis(joystick, 1);
+    }
+    return in;
 }
 
 }  // namespace
@@ -57,62 +71,35 @@ void SdlSystem::read_pad(PadView& out) {
     if (display_gone_under()) return;
     const Stick& stick = sticks_[0];
     if (!stick.joystick) return;
+    const StickInput in = read_stick(stick.pad, stick.joystick);
     out.connected = true;
     const char* name = stick.pad ? SDL_GameControllerName(stick.pad) : SDL_JoystickName(stick.joystick);
     out.name = name ? name : "";
-    for (int b = 0; b < 32; ++b)
-        if (held(stick.pad, stick.joystick, b)) out.buttons |= 1u << b;
-    if (stick.pad) {
-        out.x = SDL_GameControllerGetAxis(stick.pad, SDL_CONTROLLER_AXIS_LEFTX);
-        out.y = SDL_GameControllerGetAxis(stick.pad, SDL_CONTROLLER_AXIS_LEFTY);
-    } else if (SDL_JoystickNumAxes(stick.joystick) >= 2) {
-        out.x = SDL_JoystickGetAxis(stick.joystick, 0);
-        out.y = SDL_JoystickGetAxis(stick.joystick, 1);
-    }
+    out.buttons = in.buttons;
+    out.x = in.x;
+    out.y = in.y;
 }
 
 // The pad's pause and quit buttons press the game's own P and Esc keys.
 void SdlSystem::pad_keys() {
     const Stick& stick = sticks_[0];
-    const PadSettings& pad = pad_settings();
-    auto key = [&](int button, bool& was_down, Action action) {
-        const bool down = stick.joystick && held(stick.pad, stick.joystick, button);
-        if (down == was_down) return;
-        was_down = down;
+    const PadKeysDown down = pad_keys_down(read_stick(stick.pad, stick.joystick), pad_settings());
+    auto key = [&](bool now_down, bool& was_down, Action action) {
+        if (now_down == was_down) return;
+        was_down = now_down;
         const uint8_t make = action_info(action).game_byte;
-        if (down) host_key_down(make, false);
+        if (now_down) host_key_down(make, false);
         else host_key_up(make, false);
     };
-    key(pad.pause, pad_pause_down_, Action::pause);
-    key(pad.quit, pad_quit_down_, Action::quit);
+    key(down.pause, pad_pause_down_, Action::pause);
+    key(down.quit, pad_quit_down_, Action::quit);
 }
 
 void SdlSystem::read_game_port(int number, GamePortStick& out) {
     out = {};
     if (number < 1 || number > 2 || display_gone_under()) return;
     const Stick& stick = sticks_[number - 1];
-    if (!stick.joystick) return;
-    out.connected = true;
-    if (stick.pad) {
-        // A pad: the left stick, with the d-pad pushing its axis all the way; south and east are the buttons.
-        auto pressed = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(stick.pad, b) != 0; };
-        out.x = outside_dead_zone(SDL_GameControllerGetAxis(stick.pad, SDL_CONTROLLER_AXIS_LEFTX));
-        out.y = outside_dead_zone(SDL_GameControllerGetAxis(stick.pad, SDL_CONTROLLER_AXIS_LEFTY));
-        if (pressed(SDL_CONTROLLER_BUTTON_DPAD_LEFT)) out.x = -32768;
-        if (pressed(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) out.x = 32767;
-        if (pressed(SDL_CONTROLLER_BUTTON_DPAD_UP)) out.y = -32768;
-        if (pressed(SDL_CONTROLLER_BUTTON_DPAD_DOWN)) out.y = 32767;
-        // Buttons 1 and 2 are the player's choice, south and east unless changed.
-        out.button1 = held(stick.pad, stick.joystick, pad_settings().fire);
-        out.button2 = held(stick.pad, stick.joystick, pad_settings().button2);
-        return;
-    }
-    if (SDL_JoystickNumAxes(stick.joystick) >= 2) {
-        out.x = outside_dead_zone(SDL_JoystickGetAxis(stick.joystick, 0));
-        out.y = outside_dead_zone(SDL_JoystickGetAxis(stick.joystick, 1));
-    }
-    out.button1 = held(nullptr, stick.joystick, pad_settings().fire);
-    out.button2 = held(nullptr, stick.joystick, pad_settings().button2);
+    out = game_port_stick(read_stick(stick.pad, stick.joystick), pad_settings());
 }
 
 }  // namespace platform

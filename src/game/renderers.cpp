@@ -1,4 +1,4 @@
-#include "game/hooks.h"
+#include "game/renderers.h"
 
 #include "game/objects.h"
 #include "game/screen.h"
