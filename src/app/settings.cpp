@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/os.h"
+#include "platform/storage.h"
 #include "platform/utf8_path.h"
 
 namespace app {
@@ -223,6 +224,7 @@ bool save_settings(const std::string& path, const options& opts, std::string& er
         fs::remove(platform::fs_path(fresh), ec);
         return false;
     }
+    platform::keep_written_files();
     return true;
 }
 
@@ -373,6 +375,7 @@ bool write_default_settings(const std::string& path, std::string& error) {
         error = "cannot write " + path;
         return false;
     }
+    platform::keep_written_files();
     return true;
 }
 
