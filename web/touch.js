@@ -1,9 +1,9 @@
 // The on-screen controls of a touch screen. Each game button holds down one of the game's own keys while a
 // finger is on it: the button names the game's action, the game tells the key byte it reads for it, and the
 // page hands that byte back (bridge.js), where the host's key has already become the game's, so a control
-// does what its action does whatever keys the keyboard uses. A finger that slides across the pad presses what is under it; several fingers hold several
-// keys. On a text screen a tap on the picture or the page goes on, as a key does. The controls hide at a key
-// or a gamepad button and come back at the next touch.
+// does what its action does whatever keys the keyboard uses. A finger that slides across the pad presses
+// what is under it; several fingers hold several keys. On a text screen a tap on the picture or the page
+// goes on, as a key does. The controls hide at a key or a gamepad button and come back at the next touch.
 'use strict';
 (() => {
   const REPEAT_DELAY_MS = 500, REPEAT_EVERY_MS = 33;  // a keyboard's typematic
