@@ -48,15 +48,11 @@ target_compile_options(zm_sdl2 PRIVATE -w)
 add_library(PkgConfig::SDL2 ALIAS zm_sdl2)
 
 function(zm_web_targets)
-  set(ZM_GENERATED ${ZM_NATIVE_BUILD}/generated)
-  zm_module(game zm_imaging zm_flics zm_dsound zm_limems zm_joystick zm_keyboard zm_gmorph zm_beffects zm_oopobjs zm_vgakern zm_platform)
-  target_include_directories(zm_game PUBLIC ${ZM_GENERATED})
-  zm_module(app zm_game)
   # The game's own code with WebAssembly's 128-bit vectors and bulk memory (every browser and node of the
   # last years runs them): the blits' sixteen-byte steps are one instruction each instead of sixteen, and a
   # row copied is one memory.copy instead of the C library's copy, which goes byte by byte where the two
   # rows do not share an alignment (the wave's and the view's rows).
-  foreach(module platform vgakern imaging limems dsound flics keyboard joystick gmorph beffects oopobjs game app)
+  foreach(module platform ${ZM_MODULE_NAMES})
     get_target_property(kind zm_${module} TYPE)
     if(NOT kind STREQUAL "INTERFACE_LIBRARY")
       target_compile_options(zm_${module} PRIVATE -msimd128 -mbulk-memory)
@@ -91,7 +87,7 @@ function(zm_web_targets)
 
   # For a phone's home screen: the manifest, the icons at the sizes phones ask for, the touch controls, and
   # the service worker that keeps every file of the page for play without a network (written last).
-  set(page_files index.html touch.js touch.css manifest.webmanifest)
+  set(page_files index.html bridge.js touch.js touch.css manifest.webmanifest)
   set(kept_files ${page_files} zmarlo.js zmarlo.wasm zmarlo.data icon.png icon-180.png icon-192.png icon-512.png
                  console-font-copyright.txt)
   list(TRANSFORM page_files PREPEND ${CMAKE_SOURCE_DIR}/web/ OUTPUT_VARIABLE page_sources)

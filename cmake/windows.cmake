@@ -26,11 +26,6 @@ find_package(SDL2 REQUIRED CONFIG)
 add_library(PkgConfig::SDL2 ALIAS SDL2::SDL2-static)
 
 function(zm_windows_targets)
-  set(ZM_GENERATED ${ZM_NATIVE_BUILD}/generated)
-  zm_module(game zm_imaging zm_flics zm_dsound zm_limems zm_joystick zm_keyboard zm_gmorph zm_beffects zm_oopobjs zm_vgakern zm_platform)
-  target_include_directories(zm_game PUBLIC ${ZM_GENERATED})
-  zm_module(app zm_game)
-
   # A windowed program (no console of its own), its C and C++ runtimes and threads linked in.
   add_executable(zmarlo ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/platform/windows/zmarlo.rc)
   target_link_libraries(zmarlo PRIVATE zm_app)

@@ -1,26 +1,11 @@
 // The on-screen controls of a touch screen. Each game button holds down one of the game's own keys while a
-// finger is on it: the page hands the game that key's set-1 make code, which joins the keyboard's road where
-// the host's key has already become the game's, so a control does what its key does whatever keys the
-// keyboard uses. A finger that slides across the pad presses what is under it; several fingers hold several
-// keys. On a text screen a tap on the picture or the page goes on, as a key does. The controls hide at a key
-// or a gamepad button and come back at the next touch.
+// finger is on it: the button names the game's action, the game tells the key byte it reads for it, and the
+// page hands that byte back (bridge.js), where the host's key has already become the game's, so a control
+// does what its action does whatever keys the keyboard uses. A finger that slides across the pad presses
+// what is under it; several fingers hold several keys. On a text screen a tap on the picture or the page
+// goes on, as a key does. The controls hide at a key or a gamepad button and come back at the next touch.
 'use strict';
 (() => {
-  // The game's key each control holds: its set-1 make code, and whether it is a grey key (sent after E0h).
-  const KEYS = {
-    left: [0x4B, true],
-    right: [0x4D, true],
-    jump: [0x48, true],
-    down: [0x50, true],
-    'jump-left': [0x47, false],  // keypad 7 and 9
-    'jump-right': [0x49, false],
-    fire: [0x39, false],  // Space
-    pause: [0x19, false],  // P
-    detail: [0x20, false],  // D
-    darker: [0x0C, false],  // minus
-    brighter: [0x0D, false],  // equals
-    go_on: [0x1C, false],  // Enter
-  };
   const REPEAT_DELAY_MS = 500, REPEAT_EVERY_MS = 33;  // a keyboard's typematic
 
   const root = document.documentElement;
@@ -29,21 +14,10 @@
   const holders = new Map();     // control -> how many fingers hold it
   let repeating = null, repeatTimer = 0;
 
-  // The game, once it runs; touches before that press nothing.
-  function game() {
-    return typeof Module !== 'undefined' && Module.calledRun && Module._zm_touch_key ? Module : null;
-  }
-
-  // A press or each repeat sends the make code again, as a keyboard does; a release the break code.
+  // A press or each repeat sends the make code again, as a keyboard does; a release the break code. Touches
+  // before the game runs press nothing.
   function send(down, name) {
-    const g = game();
-    if (g) g._zm_touch_key(KEYS[name][0], KEYS[name][1] ? 1 : 0, down ? 1 : 0);
-  }
-
-  // The screenshot is the page's, not the game's: the picture as shown now, offered as a download.
-  function screenshot() {
-    const g = game();
-    if (g) g._zm_touch_screenshot();
+    zmBridge.key(name, down);
   }
 
   // Only the key pressed last repeats, as on a keyboard; letting it go stops the repeat.
@@ -63,8 +37,9 @@
     holders.set(button, count + 1);
     button.classList.add('held');
     if (count) return;
+    // The screenshot is the page's, not the game's: the picture as shown now, offered as a download.
     if (name === 'screenshot') {
-      screenshot();
+      zmBridge.screenshot();
       return;
     }
     send(true, name);
@@ -97,12 +72,6 @@
     return under && under.closest ? under.closest('#touch button[data-key]') : null;
   }
 
-  // The game shows a text screen (not the 320 x 200 picture).
-  function textScreen() {
-    const g = game();
-    return Boolean(g && g._zm_text_screen_shown && g._zm_text_screen_shown() !== 0);
-  }
-
   function show(shown) {
     if (root.classList.contains('touch-shown') === shown) return;
     if (!shown) releaseAll();
@@ -120,7 +89,7 @@
         press(button);
       } else if (t.target.closest && t.target.closest('#touch button, #fullscreen, #ended')) {
         // the page's own buttons (full screen) act on their click
-      } else if (textScreen()) {
+      } else if (zmBridge.textScreenShown()) {
         e.preventDefault();
         // Down and up a moment apart, as a finger's tap is.
         send(true, 'go_on');
@@ -153,25 +122,16 @@
     }
   }
 
-  // Browsers start sound only at a gesture, and a touch is one when the finger lifts. A sound the game put
-  // to rest in a silence stays resting: its next sound wakes it.
-  function startSound() {
-    const sdl = typeof Module !== 'undefined' && Module.SDL2;
-    if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended' && !Module.zmSoundResting) {
-      sdl.audioContext.resume().catch(() => {});
-    }
-  }
-
   // While a page listens for gamepads the browser looks for them 60 times a second, a few per cent of a
   // core. Until a pad shows itself the page listens one second in three (the browser tells of a pad at a
   // press of its buttons, and again at the next second of listening); once one has, the game takes the pads
-  // (Module.zmPadSeen) and the page listens all the time.
+  // (zmBridge.padSeen) and the page listens all the time.
   const padListening = 1000, padPeriod = 3000;
   let padSeen = false;
   function padFound() {
     if (padSeen) return;
     padSeen = true;
-    if (typeof Module !== 'undefined') Module.zmPadSeen = true;
+    zmBridge.padSeen();
     show(false);  // a pad's button was pressed
   }
   function listenForPads() {
@@ -206,8 +166,9 @@
   document.addEventListener('touchmove', touchMove, options);
   document.addEventListener('touchend', touchEnd, options);
   document.addEventListener('touchcancel', touchEnd, options);
-  document.addEventListener('touchend', startSound, true);
-  document.addEventListener('pointerup', startSound, true);
+  // Browsers start sound only at a gesture, and a touch is one when the finger lifts.
+  document.addEventListener('touchend', zmBridge.startSound, true);
+  document.addEventListener('pointerup', zmBridge.startSound, true);
   // A key from a keyboard hides the controls (the page itself sends no key events).
   window.addEventListener('keydown', (e) => { if (e.isTrusted) show(false); }, true);
   window.addEventListener('blur', releaseAll);

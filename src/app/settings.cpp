@@ -11,6 +11,7 @@
 
 #include "app/settings_table.h"
 #include "platform/os.h"
+#include "platform/storage.h"
 #include "platform/utf8_path.h"
 
 namespace app {
@@ -102,6 +103,7 @@ bool save_settings(const std::string& path, const options& opts, std::string& er
         fs::remove(platform::fs_path(fresh), ec);
         return false;
     }
+    platform::keep_written_files();
     return true;
 }
 
@@ -198,6 +200,7 @@ bool write_default_settings(const std::string& path, std::string& error) {
         error = "cannot write " + path;
         return false;
     }
+    platform::keep_written_files();
     return true;
 }
 

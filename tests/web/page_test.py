@@ -3,7 +3,7 @@
 Dude walked right and a shot fired. The canvas shows a picture, two screenshots differ where Dude moved,
 F12 offers a 320 x 200 PNG download, nothing asks the browser for gamepads until a (stand-in) pad shows
 itself and then the game takes it up, Escape brings the end page with its offer to play again, the settings
-file is kept in the browser's storage, and the browser console shows no error.
+file is kept in the browser's storage as soon as the game writes it, and the browser console shows no error.
 The screenshots are kept in --out. --measure adds the figures: page load to the first text screen, and the
 browser's share of one core over 20 seconds of paced play."""
 import argparse
@@ -185,6 +185,13 @@ def main():
         driver.get(f'http://127.0.0.1:{server.server_address[1]}/index.html')
         wait_for('the first text screen', lambda: driver.execute_script('return window.zmFirstText'), 30)
         load_ms = driver.execute_script('return window.zmFirstText')  # since navigation began
+        # The settings file the game writes at its first start goes into the browser's storage as it is
+        # written, not at some later moment: a page closed right away keeps it.
+        try:
+            wait_for("the settings file in the browser's storage",
+                     lambda: driver.execute_async_script(SETTINGS_STORED), 1)
+        except AssertionError as e:
+            failures.append(str(e))
         text = shot(driver, os.path.join(args.out, '1-text.png'))
         if lit_share(text) < 0.005:
             failures.append('the first text screen shows nothing')

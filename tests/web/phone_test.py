@@ -31,7 +31,7 @@ SOUND_STATE = ('const c = Module.SDL2 && Module.SDL2.audioContext; if (!c) retur
 NAMES = ['Left', 'Right', 'Jump', 'Jump left', 'Jump right', 'Down', 'Fire',
          'Pause', 'Detail', 'Darker', 'Brighter', 'Full screen', 'Screenshot']
 
-# The game's key bytes the controls hand over ('down e0 4d', 'up 39'): a make code again while its key is down
+# The game's key bytes the controls hand over ('down 4d', 'up 39'): a make code again while its key is down
 # is a repeat, counted apart; the test's own fingers are counted by what is held when.
 KEY_LOG = """
 window.zmKeys = [];
@@ -224,10 +224,11 @@ def main():
         time.sleep(0.3)
         after = picture_of(shot(driver, out('4-landscape-walked-jumped-fired.png')), canvas)
         keys, repeats = driver.execute_script('return [zmKeys, zmRepeats]')
-        wanted = ['down e0 4d', 'down e0 48', 'down 39', 'up 39', 'up e0 48', 'up e0 4d']
+        # The bytes the game reads for Walk right, Jump and Fire, as it handed them to the page.
+        wanted = ['down 4d', 'down 48', 'down 39', 'up 39', 'up 48', 'up 4d']
         if keys != wanted:
             failures.append(f'three fingers: the keys were {keys}, not {wanted}')
-        if not repeats.get('e0 4d'):
+        if not repeats.get('4d'):
             failures.append(f'Right held for 1.2 s did not repeat (repeats: {repeats})')
         if held != ['Fire', 'Jump', 'Right']:
             failures.append(f'three fingers: the controls held were {held}')
@@ -288,7 +289,8 @@ def main():
 
         # The page's files are kept: with the network gone, the page reloads and reaches play.
         kept = driver.execute_async_script(KEPT)
-        missing = {'index.html', 'zmarlo.js', 'zmarlo.wasm', 'zmarlo.data', 'touch.js', 'manifest.webmanifest'} - \
+        missing = {'index.html', 'zmarlo.js', 'zmarlo.wasm', 'zmarlo.data', 'bridge.js', 'touch.js',
+                   'manifest.webmanifest'} - \
             set(kept.get('files', []))
         if 'error' in kept or missing or not kept['controlled']:
             failures.append(f'the page is not kept for play without a network: {kept}, missing {missing}')

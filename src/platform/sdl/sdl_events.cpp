@@ -2,9 +2,6 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_system.h"
 #include "platform/voice_internal.h"
-#ifdef __EMSCRIPTEN__
-#include "platform/web/web_page.h"
-#endif
 
 namespace platform {
 
@@ -21,11 +18,7 @@ void SdlSystem::key_event(const SDL_KeyboardEvent& key) {
         }
         // The screenshot key is the window's, never the game's.
         if (pc.make && is_window_action(pc, alt, Action::screenshot)) {
-#ifdef __EMSCRIPTEN__
-            if (!key.repeat) offer_screenshot_download();
-#else
-            if (!key.repeat) take_screenshot();
-#endif
+            if (!key.repeat) give_screenshot();
             swallowed_[sc] = true;
             return;
         }
@@ -49,7 +42,7 @@ void SdlSystem::pump_events() {
         take_up_lost_display();
         return;
     }
-    if (!sticks_started_ && page_pad_seen()) start_sticks();
+    if (!sticks_started_ && may_look_for_pads()) start_sticks();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {

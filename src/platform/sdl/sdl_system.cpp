@@ -2,27 +2,21 @@
 #include <cstdio>
 
 #include "platform/os.h"
-#include "platform/host_wait.h"
 #include "platform/sdl/sdl_system.h"
 
 namespace platform {
 
-namespace {
-SdlSystem* page_system = nullptr;  // the one drawing into the page's canvas, whose pictures wait for its turn
-}
-
 // A window needs an X or Wayland display. Left to itself SDL would fall back to an invisible off-screen
 // driver (and the Wayland library would complain on stderr), so only the drivers with a display named in
-// the environment are tried, unless SDL_VIDEODRIVER asks for a particular one.
+// the environment are tried, unless SDL_VIDEODRIVER asks for a particular one. A home whose SDL has neither
+// (Windows, the page) starts the one driver it has.
 bool start_video() {
     // Ctrl-C and kill end the game through its own exit chain (ending.cpp), not through a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-#ifdef __EMSCRIPTEN__
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;  // the page's canvas
-#endif
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
     if (requested && *requested) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    // A desktop with a driver of its own (Windows), not one reached through a display in the environment.
+    // A home with a driver of its own (Windows, the page's canvas), not one reached through a display named
+    // in the environment.
     bool through_display = false;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
         const char* name = SDL_GetVideoDriver(i);
@@ -39,10 +33,7 @@ bool start_video() {
 }
 
 SdlSystem::~SdlSystem() {
-    if (page_system == this) {
-        set_before_page_turn(nullptr);
-        page_system = nullptr;
-    }
+    own_output_.reset();
     // A display that is gone takes its window with it; a call on it would only fail again.
     if (display_gone_under()) return;
     unwatch_display();
@@ -101,15 +92,11 @@ bool SdlSystem::open(const WindowSettings& settings) {
     SDL_SetWindowMinimumSize(window_, 320, 240);
     if (settings.fullscreen) SDL_ShowCursor(SDL_DISABLE);
 
-    // A browser that would draw WebGL on the CPU gets the picture put into its page's canvas, with no
-    // renderer at all (a canvas that once held a WebGL context can never take a 2D one).
-    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    page_canvas_ = !(asked && *asked) && page_canvas_wanted();
-    if (!page_canvas_ && !open_renderer(w, h, window_flags)) return false;
-    if (page_canvas_) {
-        page_system = this;
-        set_before_page_turn([] { page_system->put_held_on_page(); });
-    }
+    // A home with a place of its own for the pictures gets no renderer at all (a page's canvas that once held
+    // a WebGL context can never take a 2D one).
+    own_output_ = own_picture_output(scale_mode_);
+    rgba_pixels_ = own_output_ && own_output_->takes_rgba();
+    if (!own_output_ && !open_renderer(w, h, window_flags)) return false;
 
     SDL_StopTextInput();  // the game reads key positions, not typed text
     watch_display(window_);
@@ -118,7 +105,7 @@ bool SdlSystem::open(const WindowSettings& settings) {
     for (int i = 0; i < 16; ++i)
         text_argb_[i] = colour(text_colours[i][0], text_colours[i][1], text_colours[i][2]);
 
-    if (page_pad_seen()) start_sticks();
+    if (may_look_for_pads()) start_sticks();
 
     if (renderer_) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

@@ -1,4 +1,5 @@
-// The SDL backend's one object: the window, the host's keys and the sticks, shared by the files of sdl/.
+// The SDL backend's one object: the window, the host's keys and the sticks, shared by the files of sdl/. What
+// differs between the homes it is built for (the Linux desktop, Windows, the page) is in sdl_home.h.
 #pragma once
 
 #include <SDL.h>
@@ -9,8 +10,9 @@
 #include <vector>
 
 #include "platform/backends.h"
-#include "platform/scaler.h"
 #include "platform/sdl/console_font.h"
+#include "platform/sdl/picture_plan.h"
+#include "platform/sdl/sdl_home.h"
 
 namespace platform {
 
@@ -46,8 +48,8 @@ enum class Shown { nothing, graphics, text };
 
 class SdlSystem final : public System {
 public:
-    // Window, renderer and sticks: sdl_system.cpp. Pictures: sdl_video.cpp. Events and keys: sdl_events.cpp.
-    // The sticks of the game port: sdl_sticks.cpp.
+    // Window, renderer and sticks: sdl_system.cpp. Pictures: sdl_video.cpp (or the home's own output,
+    // sdl_home.h). Events and keys: sdl_events.cpp. The sticks of the game port: sdl_sticks.cpp.
     ~SdlSystem() override;
     bool open(const WindowSettings& settings);
     bool open_renderer(int w, int h, Uint32 window_flags);
@@ -59,7 +61,6 @@ public:
     void read_game_port(int stick, GamePortStick& out) override;
     void read_pad(PadView& out) override;
     void show_error(const std::string& line) override;  // sdl_ending.cpp
-    void put_held_on_page();  // the page's turn: what it was given since the last one goes into its canvas
 
 private:
     void drop_texture();
@@ -77,29 +78,18 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     void present_scaled_by_cpu(const uint32_t* source, int w, int h, int first_row, int last_row);
     void present_scaled_by_renderer(const uint32_t* source, int w, int h, int first_row, int last_row);
-    void present_on_page(const uint32_t* source, int w, int h, int first_row, int last_row);
-    void hold_for_page(const uint32_t* source, int w, int h, int first_row, int last_row);
     uint32_t colour(uint8_t r6, uint8_t g6, uint8_t b6) const {
         const uint32_t argb = rgb6_to_argb(r6, g6, b6);
-        return page_canvas_ ? argb_to_page(argb) : argb;
+        return rgba_pixels_ ? argb_to_page(argb) : argb;
     }
 
+    std::unique_ptr<PictureOutput> own_output_;  // the home's own place for the pictures: no renderer then
+    bool rgba_pixels_ = false;         // it takes the bytes R, G, B, A
     bool cpu_scaling_ = false;         // the software renderer: scaled here, copied by SDL
-    bool page_canvas_ = false;         // no renderer: scaled here into the page's canvas (pixels R, G, B, A)
-    std::vector<uint32_t> page_pixels_;  // the page: the scaled picture, its size on the canvas
-    // The page shows nothing until it gets its turn, so the pictures given until then are put once, then:
-    // the last source, the union of its changed rows, and whether the canvas must be given all of it.
-    struct HeldPicture {
-        const uint32_t* source = nullptr;
-        int w = 0, h = 0, first = 0, last = -1;
-        bool held = false, whole = false;
-    } page_held_;
     SDL_Texture* picture_ = nullptr;   // CPU: the scaled picture, its size in the window; else the source
     SDL_Texture* upscaled_ = nullptr;  // renderer: whole multiple of the source, smoothed to its place
     int upscaled_w_ = 0, upscaled_h_ = 0;
-    SDL_Rect picture_place_{};
-    Scaler scaler_;                    // its plan also places the picture for the renderer's scaling
-    int window_w_ = 0, window_h_ = 0;  // what the plan was made for
+    PicturePlan plan_;                 // also places the picture for the renderer's scaling
     ScaleMode scale_mode_ = ScaleMode::sharp;
     int max_texture_w_ = 0, max_texture_h_ = 0;
 
@@ -130,26 +120,5 @@ private:
 bool start_video();
 // True when the renderer is OpenGL rasterised in software.
 bool drawn_by_cpu(SDL_Renderer* renderer);
-
-// The page around the game in a browser (web/web_canvas.cpp; in a window, sdl_no_page.cpp: there is none).
-// True when the browser would draw WebGL on the CPU: the game then draws into the page's canvas itself.
-bool page_canvas_wanted();
-// The canvas's size in pixels; false when there is none.
-bool page_canvas_size(int& w, int& h);
-// Puts a picture of w x rows pixels (R, G, B, A) at x, y on the canvas, after blacking it out if asked.
-void page_canvas_put(const uint32_t* pixels, int w, int rows, int x, int y, bool black_first);
-// Notes the time of each new picture shown, for the measure of frame pacing.
-void page_frame_shown();
-// True once the game may look for gamepads: always in a window; in a page once one has shown itself (the
-// page listens for them only now and then until one does).
-bool page_pad_seen();
-
-// The display lost under the game (sdl_ending.cpp): Xlib's errors for the window are watched from its
-// opening to its normal close. Once the display is gone nothing may call on it; a destroyed window is taken
-// up at the next poll, ending the game through display_lost.
-void watch_display(SDL_Window* window);
-void unwatch_display();
-bool display_gone_under();
-void take_up_lost_display();
 
 }  // namespace platform

@@ -5,9 +5,10 @@
 // to at least its place in the window, then smoothly scaled down to it. A graphics card does that in two
 // draws from a small texture. Without one, OpenGL drawn by the CPU costs several times what SDL's software
 // renderer does, so the software renderer is taken and the picture is scaled on the CPU
-// (platform/scaler.h) into a texture of its size in the window, which is only copied; a browser that would
-// draw WebGL on the CPU gets no renderer, and the scaled picture goes into its page's canvas. Either way a
-// picture that has not changed is not sent again, and of one that has, only the changed rows are.
+// (platform/scaler.h) into a texture of its size in the window, which is only copied. A home with a place of
+// its own for the pictures (a page whose browser would draw WebGL on the CPU: web/page_canvas.cpp) gets them
+// there instead. Every way plans its scaling in one place (picture_plan.h). A picture that has not changed
+// is not sent again, and of one that has, only the changed rows are.
 #include <algorithm>
 #include <cstdio>
 
@@ -37,7 +38,7 @@ void SdlSystem::drop_texture() {
         *t = nullptr;
     }
     upscaled_w_ = upscaled_h_ = 0;
-    window_w_ = window_h_ = 0;  // the next picture makes a new plan and textures
+    plan_.forget();  // the next picture makes a new plan and textures
 }
 
 void SdlSystem::show_graphics(const uint8_t* screen, const uint8_t* dac) {
@@ -105,82 +106,27 @@ void SdlSystem::redraw() {
 // Shows a source picture whose rows first..last changed since it was last shown (none: the window only
 // needs drawing again).
 void SdlSystem::present(const uint32_t* source, int w, int h, int first_row, int last_row) {
-    if (page_canvas_) hold_for_page(source, w, h, first_row, last_row);
+    if (own_output_) own_output_->present(source, w, h, first_row, last_row);
     else if (cpu_scaling_) present_scaled_by_cpu(source, w, h, first_row, last_row);
     else present_scaled_by_renderer(source, w, h, first_row, last_row);
-}
-
-// A text screen is shown anew at each line written, and a picture may be shown more than once between two
-// of the page's turns; only the last is seen, and it is put once.
-void SdlSystem::hold_for_page(const uint32_t* source, int w, int h, int first_row, int last_row) {
-    HeldPicture& p = page_held_;
-    if (!p.held || source != p.source || w != p.w || h != p.h) {
-        if (p.held) first_row = 0, last_row = h - 1;  // another picture took the place of the one held: all of it
-        p = HeldPicture{source, w, h, h, -1, false, false};
-    }
-    if (first_row > last_row) p.whole = true;
-    else p.first = std::min(p.first, first_row), p.last = std::max(p.last, last_row);
-    p.held = true;
-}
-
-void SdlSystem::put_held_on_page() {
-    HeldPicture& p = page_held_;
-    if (!p.held) return;
-    p.held = false;
-    if (p.first <= p.last) present_on_page(p.source, p.w, p.h, p.first, p.last);
-    if (p.whole) present_on_page(p.source, p.w, p.h, 0, -1);
-}
-
-// The page's canvas keeps what it was given, so only the changed rows are put; it is blacked out and given
-// the whole picture when its size changes or when asked to draw again (a canvas given its size anew, even
-// the same one, forgets its pixels).
-void SdlSystem::present_on_page(const uint32_t* source, int w, int h, int first_row, int last_row) {
-    int out_w = 0, out_h = 0;
-    if (!page_canvas_size(out_w, out_h)) return;
-    const ScalePlan& plan = scaler_.plan();
-    const bool fresh_plan = page_pixels_.empty() || out_w != window_w_ || out_h != window_h_ || plan.src_w != w ||
-                            plan.src_h != h;
-    if (fresh_plan) {
-        ScalePlan fresh = plan_scale(w, h, out_w, out_h, scale_mode_);
-        if (fresh.out_w <= 0) return;
-        picture_place_ = {fresh.out_x, fresh.out_y, fresh.out_w, fresh.out_h};
-        page_pixels_.assign(size_t(fresh.out_w) * size_t(fresh.out_h), 0);
-        scaler_.set_plan(std::move(fresh));
-        window_w_ = out_w;
-        window_h_ = out_h;
-        first_row = 0;
-        last_row = h - 1;
-    }
-    const int pitch = scaler_.plan().out_w;
-    int out_first = 0, out_last = scaler_.plan().out_h - 1;
-    if (first_row <= last_row) {
-        if (!scaler_.rows_for(first_row, last_row, out_first, out_last)) return;
-        scaler_.scale(source, first_row, last_row, page_pixels_.data() + size_t(out_first) * pitch, pitch);
-    }
-    const bool whole = fresh_plan || first_row > last_row;
-    if (whole) out_first = 0, out_last = scaler_.plan().out_h - 1;
-    page_canvas_put(page_pixels_.data() + size_t(out_first) * pitch, pitch, out_last - out_first + 1,
-                    picture_place_.x, picture_place_.y + out_first, whole);
-    page_frame_shown();
 }
 
 void SdlSystem::present_scaled_by_renderer(const uint32_t* source, int w, int h, int first_row, int last_row) {
     int out_w = 0, out_h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &out_w, &out_h) != 0 || out_w <= 0 || out_h <= 0) return;
-    const ScalePlan& plan = scaler_.plan();
-    if (!picture_ || out_w != window_w_ || out_h != window_h_ || plan.src_w != w || plan.src_h != h) {
-        ScalePlan fresh = plan_scale(w, h, out_w, out_h, scale_mode_);
-        if (fresh.out_w <= 0) return;
-        if (!picture_ || plan.src_w != w || plan.src_h != h) {
+    const PicturePlan::Fit fit = plan_.fit(w, h, out_w, out_h, scale_mode_);
+    if (fit == PicturePlan::Fit::none) return;
+    if (fit == PicturePlan::Fit::fresh || !picture_) {
+        int tw = 0, th = 0;
+        if (!picture_ || SDL_QueryTexture(picture_, nullptr, nullptr, &tw, &th) != 0 || tw != w || th != h) {
             if (picture_) SDL_DestroyTexture(picture_);
             picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-            if (!picture_) return;
+            if (!picture_) {
+                plan_.forget();
+                return;
+            }
             SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
         }
-        picture_place_ = {fresh.out_x, fresh.out_y, fresh.out_w, fresh.out_h};
-        scaler_.set_plan(std::move(fresh));
-        window_w_ = out_w;
-        window_h_ = out_h;
         first_row = 0;
         last_row = h - 1;
     }
@@ -191,7 +137,7 @@ void SdlSystem::present_scaled_by_renderer(const uint32_t* source, int w, int h,
 
     // Whole multiples at least as large as the picture's place, within what the renderer can hold; the
     // whole-multiples mode is one nearest-neighbour draw.
-    const SDL_Rect& dst = picture_place_;
+    const SDL_Rect& dst = plan_.place();
     int sx = std::max(1, (dst.w + w - 1) / w), sy = std::max(1, (dst.h + h - 1) / h);
     if (max_texture_w_ > 0) sx = std::max(1, std::min(sx, max_texture_w_ / w));
     if (max_texture_h_ > 0) sy = std::max(1, std::min(sy, max_texture_h_ / h));
@@ -216,53 +162,44 @@ void SdlSystem::present_scaled_by_renderer(const uint32_t* source, int w, int h,
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, shown, nullptr, &dst);
     SDL_RenderPresent(renderer_);
-    page_frame_shown();
+    note_frame_shown();
 }
 
 void SdlSystem::present_scaled_by_cpu(const uint32_t* source, int w, int h, int first_row, int last_row) {
     int out_w = 0, out_h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &out_w, &out_h) != 0 || out_w <= 0 || out_h <= 0) return;
 
-    const ScalePlan& plan = scaler_.plan();
-    if (!picture_ || out_w != window_w_ || out_h != window_h_ || plan.src_w != w || plan.src_h != h) {
-        // A renderer with a texture size limit gets the largest picture it holds, stretched to its place.
-        const int cap_w = max_texture_w_ > 0 ? std::min(out_w, max_texture_w_) : out_w;
-        const int cap_h = max_texture_h_ > 0 ? std::min(out_h, max_texture_h_) : out_h;
-        ScalePlan fresh = plan_scale(w, h, cap_w, cap_h, scale_mode_);
-        if (fresh.out_w <= 0) return;
+    // A renderer with a texture size limit gets the largest picture it holds, stretched to its place.
+    const PicturePlan::Fit fit = plan_.fit(w, h, out_w, out_h, scale_mode_, max_texture_w_, max_texture_h_);
+    if (fit == PicturePlan::Fit::none) return;
+    if (fit == PicturePlan::Fit::fresh || !picture_) {
         if (picture_) SDL_DestroyTexture(picture_);
-        picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fresh.out_w,
-                                     fresh.out_h);
-        if (!picture_) return;
-        if (cap_w == out_w && cap_h == out_h) {
-            picture_place_ = {fresh.out_x, fresh.out_y, fresh.out_w, fresh.out_h};
-            SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);  // copied pixel for pixel
-        } else {
-            const ScalePlan place = plan_scale(w, h, out_w, out_h, ScaleMode::sharp);
-            picture_place_ = {place.out_x, place.out_y, place.out_w, place.out_h};
-            SDL_SetTextureScaleMode(picture_, SDL_ScaleModeLinear);
+        picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     plan_.scale().out_w, plan_.scale().out_h);
+        if (!picture_) {
+            plan_.forget();
+            return;
         }
-        scaler_.set_plan(std::move(fresh));
-        window_w_ = out_w;
-        window_h_ = out_h;
+        // Copied pixel for pixel, or stretched smoothly when capped.
+        SDL_SetTextureScaleMode(picture_, plan_.stretched() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         first_row = 0;
         last_row = h - 1;
     }
-
     int out_first = 0, out_last = 0;
-    if (first_row <= last_row && scaler_.rows_for(first_row, last_row, out_first, out_last)) {
-        const SDL_Rect rows = {0, out_first, scaler_.plan().out_w, out_last - out_first + 1};
+    Scaler& scaler = plan_.scaler();
+    if (first_row <= last_row && scaler.rows_for(first_row, last_row, out_first, out_last)) {
+        const SDL_Rect rows = {0, out_first, scaler.plan().out_w, out_last - out_first + 1};
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(picture_, &rows, &pixels, &pitch) != 0) return;
-        scaler_.scale(source, first_row, last_row, static_cast<uint32_t*>(pixels), pitch / 4);
+        scaler.scale(source, first_row, last_row, static_cast<uint32_t*>(pixels), pitch / 4);
         SDL_UnlockTexture(picture_);
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, picture_, nullptr, &picture_place_);
+    SDL_RenderCopy(renderer_, picture_, nullptr, &plan_.place());
     SDL_RenderPresent(renderer_);
-    page_frame_shown();
+    note_frame_shown();
 }
 
 void SdlSystem::toggle_fullscreen() {

@@ -1,20 +1,15 @@
-// A window has no page around it: the renderer always draws. The frame pacing is measured from outside
-// (tools/measure-cpu.sh): when ZMARLO_FRAME_TIMES names a file, each new picture's time goes there.
+// The window's frame pacing, measured from outside (tools/measure-cpu.sh): when ZMARLO_FRAME_TIMES names a
+// file, each new picture's time goes there.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/sdl/sdl_system.h"
+#include "platform/sdl/sdl_home.h"
 
 namespace platform {
 
-bool page_canvas_wanted() { return false; }
-bool page_canvas_size(int&, int&) { return false; }
-void page_canvas_put(const uint32_t*, int, int, int, int, bool) {}
-bool page_pad_seen() { return true; }
-
 // One line per picture: microseconds on the monotonic clock.
-void page_frame_shown() {
+void note_frame_shown() {
     static std::FILE* times = [] {
         const char* path = std::getenv("ZMARLO_FRAME_TIMES");
         std::FILE* f = path && *path ? std::fopen(path, "w") : nullptr;

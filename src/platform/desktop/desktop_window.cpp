@@ -1,0 +1,12 @@
+// What a window on a desktop (Linux, Windows) does where a page does otherwise: its renderer draws every
+// picture, gamepads are looked for from the start, and the screenshot key writes a file.
+#include "platform/display.h"
+#include "platform/sdl/sdl_home.h"
+
+namespace platform {
+
+std::unique_ptr<PictureOutput> own_picture_output(ScaleMode) { return nullptr; }
+bool may_look_for_pads() { return true; }
+void give_screenshot() { take_screenshot(); }
+
+}  // namespace platform
