@@ -28,7 +28,9 @@ TEST(PicturePlan, MadeAgainOnlyWhenTheSourceOrTheOutputChangesSizeOrItIsForgotte
     for (const Step& s : steps) {
         EXPECT_EQ(plan.fit(s.src_w, s.src_h, s.out_w, s.out_h, ScaleMode::sharp), s.want)
             << s.src_w << "x" << s.src_h << " in " << s.out_w << "x" << s.out_h;
-        if (s.want != Fit::none) EXPECT_EQ(plan.scale().src_w, s.src_w);
+        if (s.want != Fit::none) {
+            EXPECT_EQ(plan.scale().src_w, s.src_w);
+        }
     }
     plan.forget();  // textures lost: the next picture plans anew
     EXPECT_EQ(plan.fit(640, 400, 1000, 700, ScaleMode::sharp), Fit::fresh);
