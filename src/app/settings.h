@@ -1,7 +1,8 @@
 // The player's settings file: full screen, window size, frames a second, sound, scaling, volume, keys and
-// the gamepad's buttons, kept in
-// $XDG_CONFIG_HOME/zmarlo/zmarlo.conf (else ~/.config/zmarlo/zmarlo.conf). Read and written only when the
-// game runs in a window, so headless runs stay the same everywhere. Command-line options win over it.
+// the gamepad's buttons, kept in zmarlo/zmarlo.conf under the home's settings folder (platform::settings_home:
+// $XDG_CONFIG_HOME or ~/.config on Linux, %APPDATA% on Windows, the browser's storage in a page). Read and
+// written only when the game runs in a window, so headless runs stay the same everywhere. Command-line
+// options win over it.
 #pragma once
 
 #include <string>
@@ -11,7 +12,7 @@
 
 namespace app {
 
-// The file's place; empty when neither XDG_CONFIG_HOME nor HOME names an absolute folder.
+// The file's place; empty when the home has no settings folder (platform::no_settings_home says why).
 std::string settings_path();
 
 // Applies the file's settings to opts. A missing file changes nothing and says nothing; an unreadable one

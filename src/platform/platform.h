@@ -1,6 +1,7 @@
 // The machine underneath the game, as the game expects it: one include for every room of the platform layer.
 // Modules call these verbs; the backend behind them is SDL (a real window) or headless (tests, benchmarks,
-// scripted runs). Nothing outside platform/sdl includes SDL.
+// scripted runs). Only the SDL backend includes SDL: platform/sdl, and the files its homes give it (linux/,
+// web/; sdl/sdl_home.h lists them).
 #pragma once
 
 #include "platform/bindings.h"
