@@ -1,4 +1,4 @@
-# The browser build's tests (make web-test, part of make test). The game built for node replays the shipped
+# The browser build's tests (make test-web, part of make test). The game built for node replays the shipped
 # demo to its stored trace and passes the demo and scripted-run checks of the native build; its runs give
 # the native game's traces, pictures and console text byte for byte; and the page plays in headless Chromium.
 # Only the browser build (cmake/web.cmake) adds them.
