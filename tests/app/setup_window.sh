@@ -19,7 +19,7 @@ fi
 start_x
 
 # Built with the sanitizers, leaks of the desktop's libraries are not the game's.
-lsan="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/../platform/window_ends.supp"
+lsan="${LSAN_OPTIONS:+$LSAN_OPTIONS:}fast_unwind_on_malloc=0:suppressions=$(dirname "$0")/../platform/window_ends.supp"
 
 # The game in a window with its settings in $1/zmarlo/zmarlo.conf; the rest are its options.
 start_game() {
@@ -42,6 +42,23 @@ hold() {
   sleep 0.3
   xdotool keyup "$1"
   sleep 0.7
+}
+
+# The setup screen is up: the window shows its blue, and has the focus. A game built with the sanitizers takes
+# seconds to get there, keys sent before it listens are lost, and the window found first may be the one the
+# game lets go of while it picks a renderer: the window is looked for afresh each time.
+wait_setup_screen() {
+  for _ in $(seq 400); do
+    if find_window 1; then
+      set -- $(xdotool getwindowgeometry "$wid" 2>/dev/null | sed -n 's/^ *Geometry: \([0-9]*\)x\([0-9]*\)$/\1 \2/p')
+      if [ $# -eq 2 ]; then
+        pixel=$(import -window "$wid" -crop "1x1+$(($1 / 20))+$(($2 / 2))" -depth 8 txt:- 2>/dev/null | tail -1)
+        case $pixel in *"#0000AA"*) xdotool windowfocus --sync "$wid" 2>/dev/null; sleep 0.3; return 0 ;; esac
+      fi
+    fi
+    sleep 0.05
+  done
+  fail "the setup screen did not show"
 }
 
 # Play begins (the demo has its first frame); walking left, against the level's edge (a shot needs Dude to
@@ -80,7 +97,7 @@ conf=$work/setup/zmarlo/zmarlo.conf
 mkdir -p "$(dirname "$conf")"
 printf '# my notes\nfps = 35   # the pace\ncolour = mauve\nsound = off\n' >"$conf"
 start_game "$work/setup" --setup
-focus
+wait_setup_screen
 # Controls; down to Fire; a new key: Left Ctrl; back; down to "Save and quit".
 keys Return Down Down Down Down Down Down Return Control_L Escape Down Down Down Down Down Return
 wait_game 20

@@ -17,7 +17,7 @@ fi
 start_game() {
   rm -f "$work/x.dem"
   env XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy \
-    LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/window_ends.supp" \
+    LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}fast_unwind_on_malloc=0:suppressions=$(dirname "$0")/window_ends.supp" \
     "$game" --skip-intro --nosound --data "$1" --record "$work/x.dem" >"$work/out" 2>"$work/err" &
   gpid=$!
 }
