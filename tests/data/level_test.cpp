@@ -42,6 +42,7 @@ TEST(OurLevel, EveryLedgeIsReachableWithForgivingJumps) {
     if (fs::is_directory(mods))
         for (const auto& m : fs::directory_iterator(mods))
             if (fs::exists(m.path() / "zmarlo.gmp")) files.push_back((m.path() / "zmarlo.gmp").string());
+    EXPECT_GE(files.size(), 2u) << "our second level is not in " << mods;
     for (const std::string& file : files) expect_fair(file);
 }
 
