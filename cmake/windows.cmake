@@ -3,7 +3,8 @@
 #   SDL2_DIR         SDL 2 built for Windows from Debian's source, as a static library (the Makefile builds it)
 #   ZM_NATIVE_BUILD  the native build, whose asset tool has made the game data and the pause banner
 # It makes zmarlo.exe, linked statically (no DLL to find elsewhere), and the zip a player unpacks anywhere:
-# the program, the game data beside it, the console font, the shipped demo, a README and the licences.
+# the program, the game data beside it, our mods in mods\ beside it (where Windows players put theirs too), the
+# console font, the shipped demo, a README and the licences.
 set(ZM_SOURCES "" CACHE PATH "Debian's sources of zlib and speexdsp")
 set(ZM_NATIVE_BUILD "" CACHE PATH "The native build with the game data")
 set(ZM_WINDOWS_OUT ${CMAKE_BINARY_DIR} CACHE PATH "The folder the zip goes to")
@@ -60,6 +61,9 @@ function(zm_windows_targets)
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zmarlo> ${stage}/zmarlo.exe
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZM_NATIVE_BUILD}/data ${stage}/data
     COMMAND ${CMAKE_COMMAND} -E rm -f ${stage}/data/.built
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/mods ${stage}/data/mods
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${stage}/data/mods ${stage}/mods
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}/data/mods
     COMMAND ${CMAKE_COMMAND} -E copy ${ZM_CONSOLE_FONT} ${stage}/Lat15-VGA16.psf.gz
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/demos/minute.dem ${stage}/demos/minute.dem
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/dist/windows/README.txt ${stage}/README.txt

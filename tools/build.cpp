@@ -1,8 +1,10 @@
 // `build`: every game file drawn from the recipes and assets/, written into one folder; `banner`: the pause
 // banner as bytes for the game's source.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,6 +34,44 @@ std::vector<uint8_t> encode_map(const std::vector<uint8_t>& cells, const std::ve
     return out;
 }
 
+// Our own mods, from assets/mods/NAME: each a folder of only the files it changes (its level, drawn with the
+// game's tiles) and its mod.conf, into DIR/mods/NAME.
+bool build_mods(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory("assets/mods", ec)) return true;
+    std::vector<fs::path> mods;
+    for (const auto& e : fs::directory_iterator("assets/mods", ec))
+        if (e.is_directory()) mods.push_back(e.path());
+    std::sort(mods.begin(), mods.end());
+    for (const fs::path& src : mods) {
+        const std::string name = src.filename().string();
+        const auto plain = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+        if (name.empty() || !std::all_of(name.begin(), name.end(), plain)) {
+            std::fprintf(stderr, "zmarlo-assets: %s: a mod's name is one word of small letters and digits\n",
+                         src.string().c_str());
+            return false;
+        }
+        const std::string out = dir + "/mods/" + name + "/";
+        fs::create_directories(out, ec);
+        if (fs::exists(src / "level.txt")) {
+            std::string error;
+            const std::vector<uint8_t> cells = read_level((src / "level.txt").string(), error);
+            if (cells.empty()) {
+                std::fprintf(stderr, "zmarlo-assets: %s\n", error.c_str());
+                return false;
+            }
+            if (!write_bytes(out + "zmarlo.gmp", encode_map(cells, draw_tiles()))) return false;
+        }
+        if (fs::exists(src / "mod.conf")) {
+            std::ifstream f(src / "mod.conf", std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            if (!f || !write_bytes(out + "mod.conf", std::vector<uint8_t>(text.begin(), text.end()))) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int build_all(const std::string& dir) {
@@ -56,7 +96,7 @@ int build_all(const std::string& dir) {
               write_bytes(d + "zmarlo.pal", std::vector<uint8_t>(pal.begin(), pal.end())) &&
               write_bytes(d + "zmrlo.pcx", encode_pcx(draw_title(), pal)) &&
               write_bytes(d + "fire.pcx", encode_pcx(draw_fire(), pal)) &&
-              write_bytes(d + "dash.pcx", encode_pcx(draw_dash(), pal));
+              write_bytes(d + "dash.pcx", encode_pcx(draw_dash(), pal)) && build_mods(dir);
     if (!ok) return 1;
     // the intro animation takes its palette from the title picture written above
     try {

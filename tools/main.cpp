@@ -7,6 +7,7 @@
 
 #include "animation/intro.h"
 #include "kit/tool_common.h"
+#include "level/check_command.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ void usage() {
                  "       zmarlo-assets banner FILE.inc\n"
                  "       zmarlo-assets icon SIZE FILE.png\n"
                  "       zmarlo-assets export FILE DIR [--palette PAL]\n"
-                 "       zmarlo-assets pack IN OUT.voc [--bits 8|4|3|2] [--block BYTES]\n");
+                 "       zmarlo-assets pack IN OUT.voc [--bits 8|4|3|2] [--block BYTES]\n"
+                 "       zmarlo-assets level check GMP [PICTURE.png]\n");
 }
 
 int usage_error(const char* what) {
@@ -93,6 +95,10 @@ int main(int argc, char** argv) {
         }
         if (in.empty() || out.empty()) return usage_error("pack needs a file in and a file out");
         return pack_voice(in, out, bits, static_cast<std::size_t>(block));
+    }
+    if (cmd == "level" && args.size() >= 2 && args[1] == "check") {
+        if (args.size() != 3 && args.size() != 4) return usage_error("level check takes a level and maybe a picture");
+        return art::check_level_command(args[2], args.size() == 4 ? args[3] : "");
     }
     return usage_error(("unknown command " + cmd).c_str());
 }

@@ -292,12 +292,14 @@ TEST(AssetsTool, BuildsAreByteForByteTheSame) {
     ASSERT_EQ(tool("build '" + b.string() + "'", b).code, 0);
     ASSERT_EQ(tool("banner '" + (a / "banner.inc").string() + "'", a).code, 0);
     ASSERT_EQ(tool("banner '" + (b / "banner.inc").string() + "'", b).code, 0);
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(a))
-        if (e.path().filename() != "stderr.txt") names.insert(e.path().filename().string());
+    std::set<std::string> names;  // every file, our mods' too, by its path in the folder
+    for (const auto& e : fs::recursive_directory_iterator(a))
+        if (e.is_regular_file() && e.path().filename() != "stderr.txt")
+            names.insert(fs::relative(e.path(), a).generic_string());
     for (const char* want : {"drols.vsp", "girls.vsp", "nakes.vsp", "simmers.vsp", "zmmisc.vsp", "dr2.vsp",
                              "zmarlo.gmp", "zmarlo.pal", "zmrlo.pcx", "fire.pcx", "dash.pcx", "zmrlo.fls",
-                             "ghit.voc", "expl.voc", "fried.voc", "ric1.voc", "banner.inc"})
+                             "ghit.voc", "expl.voc", "fried.voc", "ric1.voc", "banner.inc",
+                             "mods/towers/zmarlo.gmp", "mods/towers/mod.conf"})
         EXPECT_TRUE(names.count(want)) << want;
     for (const std::string& n : names) {
         EXPECT_TRUE(slurp((a / n).string()) == slurp((b / n).string())) << n << " differs between two builds";
@@ -306,6 +308,8 @@ TEST(AssetsTool, BuildsAreByteForByteTheSame) {
             EXPECT_TRUE(slurp((a / n).string()) == slurp(data(n))) << n << " differs from the build folder's";
         }
     }
+    // a mod holds only what differs from the game's data
+    EXPECT_NE(slurp((a / "mods/towers/zmarlo.gmp").string()), slurp((a / "zmarlo.gmp").string()));
     fs::remove_all(a);
     fs::remove_all(b);
 }
