@@ -58,6 +58,13 @@ if(PART STREQUAL "round_trip")
   if(NOT rc EQUAL 2 OR NOT err MATCHES "^zmarlo-assets: [^\n]*infinite.tmx:2: an infinite map[^\n]*\n$" OR EXISTS ${WORK}/infinite.gmp)
     message(FATAL_ERROR "an infinite map: exit ${rc}, stderr:\n${err}")
   endif()
+  # an empty map file is refused by the export the same way
+  file(WRITE ${WORK}/short.gmp "")
+  execute_process(COMMAND ${TOOL} level export ${WORK}/short.gmp ${WORK}/short
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 2 OR NOT err MATCHES "^zmarlo-assets: [^\n]*short.gmp: not a level[^\n]*\n$")
+    message(FATAL_ERROR "a map file cut short: exit ${rc}, stderr:\n${err}")
+  endif()
   return()
 endif()
 

@@ -18,8 +18,11 @@ void refuse(const std::string& file, int line, const std::string& what) {
 
 namespace {
 
-constexpr int max_depth = 64;        // nesting of elements, arrays and objects
-constexpr std::size_t max_nodes = 1u << 18;
+// A level's map holds some 5000 cells and a few dozen other things: these bounds leave room for any map
+// Tiled saves and keep a hostile file to a few megabytes of memory.
+constexpr int max_depth = 64;                   // nesting of elements, arrays and objects
+constexpr std::size_t max_nodes = 1u << 16;     // XML elements (the oldest layer format has one a cell)
+constexpr std::size_t max_values = 1u << 17;    // JSON values
 
 void put_utf8(std::string& out, uint32_t c) {
     if (c < 0x80) {
@@ -246,7 +249,7 @@ struct JsonReader {
     }
     Json value(int depth) {
         if (depth > max_depth) bad("arrays or objects nested too deep");
-        if (++nodes > max_nodes * 4) bad("too many values");
+        if (++nodes > max_values) bad("too many values");
         skip_space();
         if (at >= s.size()) bad("the file ends early");
         Json v;

@@ -13,7 +13,7 @@ namespace tiled {
 
 namespace {
 
-constexpr std::size_t map_limit = std::size_t(16) << 20;
+constexpr std::size_t map_limit = std::size_t(4) << 20;
 constexpr std::size_t picture_limit = std::size_t(16) << 20;
 constexpr uint32_t flip_bits = 0xF0000000u;  // flipped across, down, diagonally, or turned (hexagonal maps)
 
@@ -344,10 +344,10 @@ std::vector<uint8_t> import_level(const std::string& map_path, const std::array<
     word(map_h);
     for (std::size_t i = 0; i < m.gids.size(); ++i) {
         const uint32_t g = m.gids[i];
-        const std::string cell = "cell (" + std::to_string(i % map_w) + ", " + std::to_string(i / map_w) + ")";
-        if (g & flip_bits) refuse(map_path, 0, cell + " is flipped or turned: the game draws tiles as they are");
+        auto cell = [&] { return "cell (" + std::to_string(i % map_w) + ", " + std::to_string(i / map_w) + ")"; };
+        if (g & flip_bits) refuse(map_path, 0, cell() + " is flipped or turned: the game draws tiles as they are");
         if (g != 0 && (g < m.firstgid || g - m.firstgid >= uint32_t(count)))
-            refuse(map_path, 0, cell + " holds tile " + std::to_string(g) + ", which the tileset does not have");
+            refuse(map_path, 0, cell() + " holds tile " + std::to_string(g) + ", which the tileset does not have");
         out.push_back(static_cast<uint8_t>(g == 0 ? 0 : g - m.firstgid + 1));
     }
 
