@@ -193,7 +193,14 @@ TEST_F(TiledImport, EveryEncodingOfTmxAndJsonReadsTheSameLevel) {
         {"b64.json", json_map("\"encoding\":\"base64\", \"data\":\"" + b64 + "\"")},
         {"zlib.json", json_map("\"encoding\":\"base64\", \"compression\":\"zlib\", \"data\":\"" + z + "\"")},
         {"gzip.json", json_map("\"encoding\":\"base64\", \"compression\":\"gzip\", \"data\":\"" + gz + "\"")},
+        // the tileset in a file of its own, as Tiled keeps a shared one
+        {"ext.tmx", replaced(tmx(), tmx().substr(tmx().find(" <tileset"), tmx().find(" <layer") - tmx().find(" <tileset")),
+                             " <tileset firstgid=\"1\" source=\"tiles.tsx\"/>\n")},
+        {"ext.json", replaced(json_map(), "\"image\":\"tiles.png\"", "\"source\":\"tiles.tsx\"")},
     };
+    write(dir / "tiles.tsx", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tileset version=\"1.8\" name=\"tiles\" tilewidth=\"16\" "
+                             "tileheight=\"16\" tilecount=\"2\" columns=\"2\">\n <image source=\"tiles.png\" trans=\"000000\" "
+                             "width=\"32\" height=\"16\"/>\n</tileset>\n");
     for (const auto& named : maps) {
         const std::string& name = named.first;
         const std::string& text = named.second;
