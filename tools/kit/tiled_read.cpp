@@ -562,7 +562,7 @@ std::string read_bounded(const std::string& path, std::size_t limit) {
     while (f) {
         f.read(buf, sizeof buf);
         bytes.append(buf, static_cast<std::size_t>(f.gcount()));
-        if (bytes.size() > limit) refuse(path, 0, "larger than " + std::to_string(limit >> 20) + " MiB: not a level");
+        if (bytes.size() > limit) refuse(path, 0, "too large (more than " + std::to_string(limit) + " bytes)");
     }
     if (f.bad()) refuse(path, 0, "cannot be read");
     return bytes;
