@@ -1,5 +1,5 @@
 # make deps   installs every Debian package the build, the game and the tests need
-#             (make test adds Xvfb, xdotool and xwininfo for the tests of the game in a window)
+#             (make test adds Xvfb, xdotool and xwininfo for the tests of the game in a window, and Tiled)
 # make        builds the game, the asset tool, the game data, the tests and the benchmarks into build/
 # make run    builds and starts the game in build/data
 # make test   builds and runs every test, then again under AddressSanitizer and UndefinedBehaviorSanitizer,
@@ -28,8 +28,9 @@
 PACKAGES := build-essential cmake pkg-config clang libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libspeexdsp-dev imagemagick ffmpeg sox console-setup-linux libclang-rt-14-dev \
             dpkg-dev desktop-file-utils appstream lintian
-# On top, for the tests: a virtual X display and a way to act on its windows from outside.
-TEST_PACKAGES := xvfb xdotool x11-utils
+# On top, for the tests: a virtual X display and a way to act on its windows from outside, and Tiled
+# (with tmxrasterizer) for the level's way into Tiled and back.
+TEST_PACKAGES := xvfb xdotool x11-utils tiled
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 BUILD ?= build

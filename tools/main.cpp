@@ -8,6 +8,7 @@
 #include "animation/intro.h"
 #include "kit/tool_common.h"
 #include "level/check_command.h"
+#include "level/tiled.h"
 
 namespace {
 
@@ -18,7 +19,9 @@ void usage() {
                  "       zmarlo-assets icon SIZE FILE.png\n"
                  "       zmarlo-assets export FILE DIR [--palette PAL]\n"
                  "       zmarlo-assets pack IN OUT.voc [--bits 8|4|3|2] [--block BYTES]\n"
-                 "       zmarlo-assets level check GMP [PICTURE.png]\n");
+                 "       zmarlo-assets level check GMP [PICTURE.png]\n"
+                 "       zmarlo-assets level export GMP DIR [--palette PAL] [--encoding csv|base64|zlib|gzip]\n"
+                 "       zmarlo-assets level import MAP OUT.gmp [--palette PAL]\n");
 }
 
 int usage_error(const char* what) {
@@ -99,6 +102,40 @@ int main(int argc, char** argv) {
     if (cmd == "level" && args.size() >= 2 && args[1] == "check") {
         if (args.size() != 3 && args.size() != 4) return usage_error("level check takes a level and maybe a picture");
         return art::check_level_command(args[2], args.size() == 4 ? args[3] : "");
+    }
+    if (cmd == "level") {
+        if (args.size() < 2 || (args[1] != "export" && args[1] != "import"))
+            return usage_error("level takes check, export or import");
+        std::string in, out, palette;
+        art::LayerEncoding encoding = art::LayerEncoding::csv;
+        for (std::size_t i = 2; i < args.size(); ++i) {
+            if (args[i] == "--palette" || args[i] == "--encoding") {
+                if (i + 1 >= args.size()) return usage_error((args[i] + " needs a value").c_str());
+                const std::string& v = args[++i];
+                if (args[i - 1] == "--palette") {
+                    palette = v;
+                } else if (args[1] != "export") {
+                    return usage_error("--encoding is for level export");
+                } else if (v == "csv" || v == "base64" || v == "zlib" || v == "gzip") {
+                    encoding = v == "csv"      ? art::LayerEncoding::csv
+                               : v == "base64" ? art::LayerEncoding::base64
+                               : v == "zlib"   ? art::LayerEncoding::zlib
+                                               : art::LayerEncoding::gzip;
+                } else {
+                    return usage_error(("unknown encoding " + v).c_str());
+                }
+            } else if (args[i].rfind("--", 0) == 0) {
+                return usage_error(("unknown option " + args[i]).c_str());
+            } else if (in.empty()) {
+                in = args[i];
+            } else if (out.empty()) {
+                out = args[i];
+            } else {
+                return usage_error(("level " + args[1] + " takes one file in and one out").c_str());
+            }
+        }
+        if (in.empty() || out.empty()) return usage_error(("level " + args[1] + " needs a file in and one out").c_str());
+        return args[1] == "export" ? art::level_export(in, out, palette, encoding) : art::level_import(in, out, palette);
     }
     return usage_error(("unknown command " + cmd).c_str());
 }
