@@ -102,13 +102,13 @@ TEST_F(SetupScreen, TheMenuGoesRoundAndEscapeLeavesFromQuitWithoutSaving) {
         EXPECT_EQ(colour(seen[i], 30, y), chosen) << "before key " << i;
     };
     on(0, "Controls", 7);
-    on(1, "Quit without saving", 14);  // up from the first item: the last
+    on(1, "Quit without saving", 15);  // up from the first item: the last
     on(2, "Controls", 7);
     on(4, "Sound", 9);
     EXPECT_EQ(trimmed(line(seen[5], 5)), "\xC9" + std::string(17, '\xCD') + " Sound " + std::string(18, '\xCD') + "\xBB");
     EXPECT_EQ(trimmed(line(seen[5], 24)), "\x18\x19 choose   \x1B\x1A or Enter: change   Esc: back");
     on(6, "Sound", 9);  // back from the page, on its item
-    on(8, "Quit without saving", 14);
+    on(8, "Quit without saving", 15);
     EXPECT_NE(line(seen[0], 21).find("Settings: " + path), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -119,7 +119,7 @@ TEST_F(SetupScreen, ADisplayValueChangedIsShownAndSaved) {
     settings.nosound = true;
     settings.fps = 100;  // not one of the screen's: the next step goes to the default
     const auto end = run(settings, {"Down", "Down", "Down", "Enter", "Down", "Right", "Down", "Down", "Left", "Left",
-                                    "Escape", "Down", "Down", "Enter"});
+                                    "Escape", "Down", "Down", "Down", "Enter"});
     EXPECT_EQ(end, app::setup_end::quit);
     auto value = [&](std::size_t i, int y) { return trimmed(line(seen[i], y).substr(38, 23)); };
     EXPECT_EQ(trimmed(line(seen[5], 8).substr(19, 19)), "Window size");
@@ -145,7 +145,7 @@ TEST_F(SetupScreen, AKeyInUseElsewhereIsMovedOnlyWhenThePlayerSaysSo) {
     const std::vector<std::string> to_fire = {"Enter", "Down", "Down", "Down", "Down", "Down", "Down"};
     std::vector<std::string> keys = to_fire;
     for (const char* k : {"Enter", "P", "Escape", "Enter", "P", "Enter", "Escape", "Down", "Down", "Down", "Down",
-                          "Enter"})
+                          "Down", "Enter"})
         keys.push_back(k);
     ASSERT_EQ(run(settings, keys), app::setup_end::play);
     const std::size_t asked = to_fire.size() + 1, question = asked + 1, left = asked + 2, moved = asked + 5;
@@ -191,10 +191,10 @@ TEST_F(SetupScreen, ASaveThatFailsIsShownAndTheScreenStays) {
     path = dir / "file/zmarlo.conf";  // a folder cannot be made under a file
     app::options settings;
     settings.nosound = true;
-    const auto end = run(settings, {"Down", "Down", "Down", "Enter", "Enter", "Escape", "Down", "Down", "Enter",
-                                    "Down", "Enter"});
+    const auto end = run(settings, {"Down", "Down", "Down", "Enter", "Enter", "Escape", "Down", "Down", "Down",
+                                    "Enter", "Down", "Enter"});
     EXPECT_EQ(end, app::setup_end::quit);
-    EXPECT_NE(line(seen[9], 22).find("Not saved: cannot write " + path), std::string::npos) << line(seen[9], 22);
+    EXPECT_NE(line(seen[10], 22).find("Not saved: cannot write " + path), std::string::npos) << line(seen[10], 22);
     EXPECT_FALSE(settings.fullscreen);
 }
 
