@@ -100,7 +100,11 @@ exit_code choose_mod() {
         return {};
     }
     app::mod_info mod;
-    if (std::string error; !app::find_mod(opts.mod, mod_places(), mod, error)) return fail(error, false);
+    if (std::string error; !app::find_mod(opts.mod, mod_places(), mod, error)) {
+        // A name the player wrote in the settings file long ago: they are told where to mend it.
+        if (given.over({}).mod.empty()) error += "; the settings file " + settings + " names it (mod =)";
+        return fail(error, false);
+    }
     platform::set_mod_dir(mod.folder, mod.name);
     return {};
 }
