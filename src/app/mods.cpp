@@ -115,7 +115,10 @@ std::vector<mod_info> find_mods(const std::vector<std::string>& places) {
 }
 
 bool find_mod(const std::string& asked, const std::vector<std::string>& places, mod_info& mod, std::string& error) {
-    if (asked.find_first_of("/\\") != std::string::npos || is_folder(asked)) {
+    const bool path = asked.find_first_of("/\\") != std::string::npos;
+    // A bare name is a folder here only when that folder is a mod: else it is a mod's name.
+    mod_info local;
+    if (path || (is_folder(asked) && read_mod(full(platform::fs_path(asked)), local))) {
         const std::string folder = full(platform::fs_path(asked));
         if (!is_folder(asked)) {
             error = "no mod folder " + echoed(asked, 200);

@@ -129,6 +129,13 @@ TEST_F(Mods, ChosenByNameOrByFolderAndAnUnknownNameSaysWhereTheGameLooked) {
     EXPECT_EQ(error, "the mod folder " + (dir / "b/notes") + " holds none of the game's files (zmarlo.gmp, zmarlo.pal, ...)");
     EXPECT_FALSE(app::find_mod(dir / "b/gone", places, mod, error));
     EXPECT_EQ(error, "no mod folder '" + (dir / "b/gone") + "'");
+    // A folder here of a mod's name that is no mod: the name is looked up.
+    const fs::path was = fs::current_path();
+    fs::current_path(dir.path / "b");
+    ASSERT_TRUE(app::find_mod("notes", {dir / "a"}, mod, error) == false && error.starts_with("no mod called 'notes'"));
+    ASSERT_TRUE(app::find_mod("caves", {dir / "a"}, mod, error)) << error;  // a folder of the current one
+    fs::current_path(was);
+    EXPECT_EQ(mod.folder, dir / "b/caves");
     EXPECT_FALSE(app::find_mod("hills", places, mod, error));
     EXPECT_EQ(error, "no mod called 'hills' (looked in " + (dir / "a") + ", " + (dir / "b") + ", " + (dir / "none") +
                          "; mods here: towers, caves)");
