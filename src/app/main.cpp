@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/mods.h"
 #include "app/options.h"
 #include "app/run_control.h"
 #include "app/settings.h"
@@ -79,6 +80,35 @@ void read_settings() {
     opts = given.over(base);
 }
 
+// Mods are looked for beside the data the game will play.
+std::vector<std::string> mod_places() {
+    return app::mod_places(app::choose_data_dir(opts.data_dir, app::program_dir(), ZM_DATA_FROM_PROGRAM));
+}
+
+// For scripts: the mods found, a line each, and nothing else.
+exit_code list_mods() {
+    if (!opts.list_mods) return {};
+    for (const app::mod_info& mod : app::find_mods(mod_places())) std::printf("%s\n", app::mod_line(mod).c_str());
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+// The mod asked for (the command line's, else the settings'), found before a window opens: a name not
+// found ends the run here, saying where the game looked.
+exit_code choose_mod() {
+    if (opts.mod.empty()) {
+        platform::set_mod_dir({}, {});
+        return {};
+    }
+    app::mod_info mod;
+    if (std::string error; !app::find_mod(opts.mod, mod_places(), mod, error)) {
+        // A name the player wrote in the settings file long ago: they are told where to mend it.
+        if (given.over({}).mod.empty()) error += "; the settings file " + settings + " names it (mod =)";
+        return fail(error, false);
+    }
+    platform::set_mod_dir(mod.folder, mod.name);
+    return {};
+}
+
 // A script or a demo: the same language; a demo must have all of its header.
 exit_code open_played() {
     if (!opts.script.empty() && !opts.playdemo.empty()) return fail("--script and a demo cannot both be played", true);
@@ -131,12 +161,17 @@ exit_code run_setup_screen() {
     platform::set_voice_device(given.over({}).nosound ? platform::VoiceDevice::none
                                                       : platform::VoiceDevice::automatic);
     const app::options before = base;
-    if (app::run_setup_screen(base, settings) == app::setup_end::quit) {
+    if (app::run_setup_screen(base, settings, app::find_mods(mod_places())) == app::setup_end::quit) {
         control.recorder.finish(0);  // no demo of a game that never ran
         platform::halt(0);
     }
     opts = given.over(base);
     lay_demo_terms();
+    // A mod chosen on the screen was found there; one named by hand in the file may not be.
+    if (const exit_code end = choose_mod()) {
+        control.recorder.finish(0);
+        platform::halt(*end);
+    }
     // A new look for the window: it opens again as the player set it.
     if (app::window_settings_differ(base, before)) {
         platform::shutdown();
@@ -236,6 +271,8 @@ void set_up_game() {
 int main(int argc, char** argv) {
     if (const exit_code end = read_command_line(argc, argv)) return *end;
     read_settings();
+    if (const exit_code end = list_mods()) return *end;
+    if (const exit_code end = choose_mod()) return *end;
     if (const exit_code end = open_played()) return *end;
     if (const exit_code end = open_trace_and_recording()) return *end;
     if (const exit_code end = open_window()) return *end;

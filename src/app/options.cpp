@@ -52,7 +52,7 @@ const char* usage() {
            "              [--record FILE] [--playdemo FILE] [--timedemo FILE]\n"
            "              [--frames N] [--screenshot F:FILE.png]... [--fps N] [--data DIR] [--nosound]\n"
            "              [--sound-stats] [--fullscreen] [--window WxH] [--scaling sharp|whole] [--setup]\n"
-           "              [--help]\n"
+           "              [--mod NAME] [--list-mods] [--help]\n"
            "  --headless           no window and no sound\n"
            "  --skip-intro         no intro screens, joystick question or title sequence\n"
            "  --seed N             random seed instead of the clock (0 to 4294967295)\n"
@@ -76,12 +76,15 @@ const char* usage() {
            "                       (without one, ZMARLO_AUDIO_MESSAGES=1 shows the audio library's own lines)\n"
            "  --sound-stats        at the end, how promptly sounds started and the audio device was fed\n"
            ) + option_help("fullscreen") + option_help("window") + option_help("scaling") + std::string(
-           "  --setup              the setup screen (keys, gamepad, sound, display) before the game\n"
+           "  --setup              the setup screen (keys, gamepad, sound, display, mods) before the game\n"
+           ) + option_help("mod") + std::string(
+           "  --list-mods          print the mods found, one a line: NAME, folder, title, author, the files\n"
+           "                       it replaces, a tab between them\n"
            "  --help               this text\n"
            "exit status: 0 when the game ends (Escape, the window closed); 1 when no window opens, a file\n"
-           "  could not be written or a replay parted from its recording; 2 for options, scripts or demos\n"
-           "  that cannot be used; a run-time error's number when the game stops on one; 128 + the signal's\n"
-           "  number when a signal ends it (130 Ctrl-C, 143 kill, 129 hang-up, 141 closed pipe)\n") +
+           "  could not be written or a replay parted from its recording; 2 for options, scripts, demos or\n"
+           "  mods that cannot be used; a run-time error's number when the game stops on one; 128 + the\n"
+           "  signal's number when a signal ends it (130 Ctrl-C, 143 kill, 129 hang-up, 141 closed pipe)\n") +
            wrapped("keys a script can press:", platform::key_names());
     return text.c_str();
 }
@@ -125,6 +128,8 @@ bool command_line::read(int argc, const char* const* argv, std::string& error) {
             set([](options& o) { o.help = true; });
         } else if (arg == "--headless") {
             set([](options& o) { o.headless = true; });
+        } else if (arg == "--list-mods") {
+            set([](options& o) { o.list_mods = true; });
         } else if (arg == "--setup") {
             set([](options& o) { o.setup = true; });
         } else if (arg == "--sound-stats") {

@@ -38,6 +38,8 @@ struct options {
     int window_w = 0, window_h = 0;  // 0: the platform's choice
     platform::ScaleMode scaling = platform::ScaleMode::sharp;
     bool setup = false;  // the setup screen first
+    std::string mod;        // the mod played, by name or folder; empty: none
+    bool list_mods = false; // print the mods found and end
     // The player's keys, pad and volume: from the settings file only.
     platform::Bindings keys = platform::default_bindings();
     platform::PadSettings pad;

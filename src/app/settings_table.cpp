@@ -42,6 +42,12 @@ constexpr setting pad(std::string_view name, int platform::PadSettings::* member
     s.name = name, s.kind = k, s.pad = member, s.low = low, s.high = high, s.in_default_file = false;
     return s;
 }
+// Written to the file only when set: the default file has its comment alone.
+constexpr setting text(std::string_view name, std::string options::* member) {
+    setting s{};
+    s.name = name, s.kind = kind::text, s.text = member, s.in_default_file = false;
+    return s;
+}
 constexpr setting action_keys(std::string_view prefix) {
     setting s{};
     s.name = prefix, s.kind = kind::action_keys, s.in_default_file = false;
@@ -93,6 +99,10 @@ const setting table[] = {
     pad("pad.pause", &platform::PadSettings::pause, kind::pad_button, 0, 31),
     pad("pad.quit", &platform::PadSettings::quit, kind::pad_button, 0, 31),
     pad("pad.deadzone", &platform::PadSettings::dead_zone, kind::number, 0, 90),
+    option(note(text("mod", &options::mod),
+                "# A mod to play, by its name or its folder: mod = NAME (zmarlo --list-mods lists them; the setup\n"
+                "# screen's Mods page chooses one). None: the game's own data.\n"),
+           "--mod", "NAME", "play this mod: a name --list-mods gives, or a folder"),
 };
 
 std::string_view trim(std::string_view s) {
@@ -200,6 +210,7 @@ std::string setting_wants(const setting& row) {
         case kind::pad_button:
             return "a button's number from " + std::to_string(row.low) + " to " + std::to_string(row.high) +
                    ", or none";
+        case kind::text: return "one line";
         case kind::action_keys: break;
     }
     return {};
@@ -220,6 +231,7 @@ std::string setting_text(const named_setting& s, const options& opts) {
             return button < 0 ? "none" : std::to_string(button);
         }
         case kind::action_keys: return keys_text(opts.keys[s.action]);
+        case kind::text: return opts.*row.text;
     }
     return {};
 }
@@ -251,6 +263,10 @@ bool read_setting(const named_setting& s, std::string_view text, options& opts, 
             if (text == "none") number_of(row, opts) = -1, good = true;
             else good = read_number(text, number_of(row, opts), row.low, row.high);
             break;
+        case kind::text:
+            good = text.find_first_of("\r\n") == std::string_view::npos;
+            if (good) opts.*row.text = std::string(text);
+            break;
         case kind::action_keys:
             if (read_keys(text, s.action, opts.keys[s.action], why)) return true;
             why = s.name + ": " + why;
@@ -272,6 +288,7 @@ void copy_setting(const named_setting& s, const options& from, options& to) {
             break;
         case kind::choice: to.*row.scaling = from.*row.scaling; break;
         case kind::action_keys: to.keys[s.action] = from.keys[s.action]; break;
+        case kind::text: to.*row.text = from.*row.text; break;
     }
 }
 

@@ -21,6 +21,7 @@ enum class setting_kind {
     choice,       // one of the words; the member is an enumeration in the words' order
     pad_button,   // a pad button's number from low to high, or none (-1)
     action_keys,  // an action's keys, at most two by name, or none: one row stands for key.ACTION of every action
+    text,         // any one line; empty for none
 };
 
 // A setting that is also a command-line option: its line in --help.
@@ -41,6 +42,7 @@ struct setting {
     int options::* height = nullptr;                    // size
     int platform::PadSettings::* pad = nullptr;         // number or pad_button, in options::pad
     platform::ScaleMode options::* scaling = nullptr;  // choice
+    std::string options::* text = nullptr;             // text
     int low = 0, high = 0, low2 = 0;
     std::array<std::string_view, 2> words{};  // flag, choice
     std::string_view size_unset;              // size: what none asked (0x0) is written as

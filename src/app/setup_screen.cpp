@@ -44,7 +44,7 @@ struct input {
 
 // ----- the pages, as tables ---------------------------------------------------------------------------
 
-enum class page { menu, controls, gamepad, sound, display };
+enum class page { menu, controls, gamepad, sound, display, mods };
 
 enum class item_kind {
     open_page,      // the menu's: Enter opens a page
@@ -55,6 +55,7 @@ enum class item_kind {
     slider,         // a number of the settings in steps of 5 within its range: left and right
     pad_button,     // Enter waits for the pad's button; Delete: none
     action_keys,    // a row an action, two keys: left and right between them, Enter waits for a key, Delete clears
+    mod_choice,     // a row a mod found, None first: Enter chooses it
     defaults,       // the page's settings back to their defaults
 };
 
@@ -77,7 +78,7 @@ struct item {
 };
 
 // What a page draws besides its items.
-enum class extra { none, settings_file, key_headings, pad_view };
+enum class extra { none, settings_file, key_headings, pad_view, mod_details };
 
 struct page_layout {
     std::string_view title{};
@@ -107,6 +108,7 @@ constexpr item menu_items[] = {
     {"Gamepad", item_kind::open_page, {}, 0, {}, {}, false, false, page::gamepad},
     {"Sound", item_kind::open_page, {}, 0, {}, {}, false, false, page::sound},
     {"Display", item_kind::open_page, {}, 0, {}, {}, false, false, page::display},
+    {"Mods", item_kind::open_page, {}, 0, {}, {}, false, false, page::mods},
     {"Save and play", item_kind::save_and_play, {}, 1},
     {"Save and quit", item_kind::save_and_quit},
     {"Quit without saving", item_kind::quit},
@@ -135,10 +137,15 @@ constexpr item display_items[] = {
     {"Frames a second", item_kind::cycle, "fps", 0, frame_rates},
     {"Defaults", item_kind::defaults, {}, 1},
 };
+constexpr item mod_items[] = {
+    {{}, item_kind::mod_choice, "mod"},
+};
+// The mods page lists this many; --list-mods gives them all.
+constexpr int mods_shown = 10;
 
 // By page, in the order of enum page.
 const page_layout pages[] = {
-    {"Main menu", 24, 5, 32, 12, 27, 27, 26, 7, menu_items,
+    {"Main menu", 24, 5, 32, 13, 27, 27, 26, 7, menu_items,
      "\x18\x19 choose   Enter: open   Esc: leave   (a pad: d-pad, buttons 1 and 2)",
      "The game's rules stay as they are: only the keys and the look change.", 20, true, bright, {},
      extra::settings_file},
@@ -152,6 +159,8 @@ const page_layout pages[] = {
      "Each change of the volume plays a sound at the new level.", 16},
     {"Display", 16, 5, 48, 11, 19, 38, 23, 7, display_items, "\x18\x19 choose   \x1B\x1A or Enter: change   Esc: back",
      "The full screen key (Controls) still switches while playing.", 17},
+    {"Mods", 4, 2, 72, 15, 6, 0, 0, 4, mod_items, "\x18\x19 choose   Enter: play this one   Esc: back", {}, 0, false,
+     bright, {}, extra::mod_details},
 };
 
 // A line of a page: an item, and for an action's keys the action; where it is drawn.
@@ -160,13 +169,19 @@ struct row {
     const named_setting* setting = nullptr;
     int action = -1;
     int y = 0;
+    int mod = -1;  // a mod's row: its place among the mods found; None is -1
 };
 
 // The page's items as lines: an action's keys is a line an action, the window's own actions after a gap.
-std::vector<row> rows_of(const page_layout& p) {
+std::vector<row> rows_of(const page_layout& p, const std::vector<mod_info>& mods) {
     std::vector<row> rows;
     int y = p.first_y;
     for (const item& it : p.items) {
+        if (it.kind == item_kind::mod_choice) {
+            const int shown = std::min(static_cast<int>(mods.size()), mods_shown);
+            for (int m = -1; m < shown; ++m) rows.push_back({&it, find_setting(it.setting), -1, y++, m});
+            continue;
+        }
         if (it.kind == item_kind::action_keys) {
             for (int a = 0; a < platform::action_count; ++a) {
                 if (a > 0 && platform::action_info(a).game_byte == 0 && platform::action_info(a - 1).game_byte != 0)
@@ -203,8 +218,9 @@ void box(int x, int y, int w, int h, const std::string& title) {
 
 class setup_screen {
 public:
-    setup_screen(options& settings, const std::string& path) : saved_(settings), work_(settings), path_(path) {
-        for (const page_layout& p : pages) rows_.push_back(rows_of(p));
+    setup_screen(options& settings, const std::string& path, const std::vector<mod_info>& mods)
+        : saved_(settings), work_(settings), path_(path), mods_(mods) {
+        for (const page_layout& p : pages) rows_.push_back(rows_of(p, mods_));
     }
 
     setup_end run() {
@@ -231,6 +247,7 @@ private:
     options& saved_;
     options work_;
     const std::string& path_;
+    const std::vector<mod_info>& mods_;
     std::vector<std::vector<row>> rows_;  // by page
     page page_ = page::menu;
     int row_ = 0, column_ = 0;
@@ -423,6 +440,12 @@ private:
                                " (Esc: leave it as it is)";
                 }
                 break;
+            case item_kind::mod_choice:
+                if (in.kind != input::choose) break;
+                work_.mod = r.mod < 0 ? std::string() : mods_[r.mod].name;
+                message_ = r.mod < 0 ? "The game's own data from the next game on."
+                                     : "The mod " + mods_[r.mod].name + " from the next game on.";
+                break;
             case item_kind::defaults:
                 if (in.kind != input::choose) break;
                 for (const row& other : rows())
@@ -547,6 +570,7 @@ private:
                 put(p.value_x + 22, p.first_y - 1, "Key 2", heading);
                 break;
             case extra::pad_view: draw_pad_view(); break;
+            case extra::mod_details: draw_mod_details(p); break;
             case extra::none: break;
         }
         if (!message_.empty()) put_centred(22, message_.substr(0, columns), asking_ ? asking : heading);
@@ -581,6 +605,16 @@ private:
                     put(p.value_x + 21 * c, r.y, padded(" " + platform::key_name(work_.keys[r.action][c]), p.value_w),
                         on && column_ == c ? (asking_ ? asking : chosen) : bright);
                 return;
+            case item_kind::mod_choice: {
+                // The one chosen is ticked; the title and the author as the mod gives them.
+                const std::string name = r.mod < 0 ? std::string() : mods_[r.mod].name;
+                std::string text = r.mod < 0 ? "None (the game's own data)" : mods_[r.mod].title;
+                if (r.mod >= 0) text = text.empty() ? name : text + " (" + name + ")";
+                put(p.label_x, r.y, work_.mod == name ? "\xFB" : " ", heading);
+                put(p.label_x + 1, r.y, padded(" " + text, 44).substr(0, 44), on ? chosen : bright);
+                put(p.label_x + 46, r.y, padded(r.mod < 0 ? "" : mods_[r.mod].author, 20).substr(0, 20), bright);
+                return;
+            }
             default: break;
         }
         put(p.label_x, r.y, std::string(r.what->label), bright);
@@ -607,6 +641,26 @@ private:
         put_centred(21, "Settings: " + where, plain);
     }
 
+    // The mod the player is on: its words, what it replaces and where it is.
+    void draw_mod_details(const page_layout& p) {
+        put(p.label_x + 2, p.first_y - 1, "Mod", heading);
+        put(p.label_x + 46, p.first_y - 1, "Author", heading);
+        const int count = static_cast<int>(mods_.size());
+        if (count == 0) put(p.label_x + 2, p.first_y + 1, "No mods found (zmarlo --list-mods looks too).", plain);
+        if (count > mods_shown)
+            put(p.label_x + 2, p.first_y + mods_shown + 1,
+                "and " + std::to_string(count - mods_shown) + " more: zmarlo --list-mods, --mod NAME", plain);
+        const int m = here().mod;
+        if (m < 0) return;
+        const mod_info& mod = mods_[m];
+        std::string files;
+        for (const std::string& f : mod.files) files += (files.empty() ? "" : ", ") + f;
+        auto line = [](std::string text) { return text.size() > 76 ? text.substr(0, 73) + "..." : text; };
+        put(2, 18, line(mod.description), bright);
+        put(2, 19, line("Replaces: " + files), plain);
+        put(2, 20, line("Folder: " + mod.folder), plain);
+    }
+
     void draw_pad_view() {
         box(14, 14, 52, 7, "What the pad sends");
         const platform::PadView v = platform::read_pad();
@@ -627,7 +681,7 @@ private:
 
 }  // namespace
 
-setup_end run_setup_screen(options& settings, const std::string& path) {
+setup_end run_setup_screen(options& settings, const std::string& path, const std::vector<mod_info>& mods) {
     // The keys steer the screen as they are; the pad already has the player's buttons.
     const platform::Bindings keys = platform::bindings();
     platform::set_bindings(platform::default_bindings());
@@ -635,7 +689,7 @@ setup_end run_setup_screen(options& settings, const std::string& path) {
     platform::set_device_volume(settings.volume);
     platform::install_key_decoder(take_key_byte);
     platform::set_video_mode(platform::mode_text);
-    setup_screen screen(settings, path);
+    setup_screen screen(settings, path, mods);
     if (!settings.nosound && dsound::SCARDSETUP(0, 0)) screen.load_sample();
     const setup_end end = screen.run();
     screen.drop_sample();

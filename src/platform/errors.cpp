@@ -22,15 +22,17 @@ std::string file_problem(std::string_view file, int code, std::string_view what_
     const std::string parent = utf8_name((ec ? named : full).parent_path());
     const std::string folder = parent.empty() ? std::string(".") : parent;
     const std::string name(file);
-    if (!what_else.empty()) return name + " in " + folder + " " + std::string(what_else);
+    // A mod's file is the mod author's to mend, not the game's: the player is told whose it is.
+    const std::string whose = from_mod(file) ? " (from the mod '" + mod_name() + "')" : "";
+    if (!what_else.empty()) return name + " in " + folder + " " + std::string(what_else) + whose;
     switch (code) {
         case dos::file_not_found: return name + " not found in " + folder;
         case dos::path_not_found: return name + " not found: there is no folder " + folder;
-        case dos::access_denied: return name + " in " + folder + " cannot be read (access denied)";
-        case dos::disk_read_error: return name + " in " + folder + " is cut short";
-        case dos::file_not_open: return name + " in " + folder + " could not be opened";
+        case dos::access_denied: return name + " in " + folder + " cannot be read (access denied)" + whose;
+        case dos::disk_read_error: return name + " in " + folder + " is cut short" + whose;
+        case dos::file_not_open: return name + " in " + folder + " could not be opened" + whose;
         default:
-            return name + " in " + folder + " is damaged (code " + std::to_string(code) + ")";
+            return name + " in " + folder + " is damaged (code " + std::to_string(code) + ")" + whose;
     }
 }
 

@@ -15,6 +15,12 @@ std::string program_dir();
 std::string settings_home();
 // Why there is none, as a message says it.
 std::string no_settings_home();
+// The folder the player's own game data goes under (a folder zmarlo/ inside it: their mods); empty when
+// there is none.
+std::string data_home();
+// The mods folder beside the program, on a home whose game lives in one folder it was unpacked to (Windows);
+// empty elsewhere.
+std::string mods_beside_program();
 // The folder the screenshots go under (a folder zmarlo/ inside it); empty, with the reason, when there is none.
 std::string pictures_home(std::string& why);
 // The console font the text screens are drawn with.

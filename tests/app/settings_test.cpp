@@ -232,6 +232,7 @@ TEST(Settings, EverySettingOfTheTableIsSavedOnlyWhenChangedAndReadsBackAsSaved) 
     platform::key_from_name("Alt+F", changed.keys[static_cast<int>(platform::Action::fullscreen)][0]);
     platform::key_from_name("Q", changed.keys[static_cast<int>(platform::Action::fire)][1]);
     changed.pad = {3, 2, 6, 7, 15};
+    changed.mod = "towers";
     const std::string text = app::updated_settings("", changed);
     // Each setting once, at the end, since each differs from its default.
     for (const auto& s : app::named_settings())

@@ -60,6 +60,10 @@ protected:
     // in `seen`, so seen[i] is what the player saw when pressing keys[i]. A screen still open a minute
     // after the last key stops the test.
     app::setup_end run(app::options& settings, const std::vector<std::string>& keys) {
+        return run_with(settings, {}, keys);
+    }
+    app::setup_end run_with(app::options& settings, const std::vector<app::mod_info>& mods,
+                            const std::vector<std::string>& keys) {
         seen.clear();
         std::size_t next = 0;
         const uint64_t base = platform::milliseconds();
@@ -76,7 +80,7 @@ protected:
             platform::host_key_up(k.make, k.extended);
             if (k.alt) platform::host_key_up(0x38, false);
         });
-        const app::setup_end end = app::run_setup_screen(settings, path);
+        const app::setup_end end = app::run_setup_screen(settings, path, mods);
         platform::set_poll_hook(nullptr);
         EXPECT_EQ(next, keys.size()) << "the screen ended before its last key";
         return end;
@@ -102,13 +106,13 @@ TEST_F(SetupScreen, TheMenuGoesRoundAndEscapeLeavesFromQuitWithoutSaving) {
         EXPECT_EQ(colour(seen[i], 30, y), chosen) << "before key " << i;
     };
     on(0, "Controls", 7);
-    on(1, "Quit without saving", 14);  // up from the first item: the last
+    on(1, "Quit without saving", 15);  // up from the first item: the last
     on(2, "Controls", 7);
     on(4, "Sound", 9);
     EXPECT_EQ(trimmed(line(seen[5], 5)), "\xC9" + std::string(17, '\xCD') + " Sound " + std::string(18, '\xCD') + "\xBB");
     EXPECT_EQ(trimmed(line(seen[5], 24)), "\x18\x19 choose   \x1B\x1A or Enter: change   Esc: back");
     on(6, "Sound", 9);  // back from the page, on its item
-    on(8, "Quit without saving", 14);
+    on(8, "Quit without saving", 15);
     EXPECT_NE(line(seen[0], 21).find("Settings: " + path), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -119,7 +123,7 @@ TEST_F(SetupScreen, ADisplayValueChangedIsShownAndSaved) {
     settings.nosound = true;
     settings.fps = 100;  // not one of the screen's: the next step goes to the default
     const auto end = run(settings, {"Down", "Down", "Down", "Enter", "Down", "Right", "Down", "Down", "Left", "Left",
-                                    "Escape", "Down", "Down", "Enter"});
+                                    "Escape", "Down", "Down", "Down", "Enter"});
     EXPECT_EQ(end, app::setup_end::quit);
     auto value = [&](std::size_t i, int y) { return trimmed(line(seen[i], y).substr(38, 23)); };
     EXPECT_EQ(trimmed(line(seen[5], 8).substr(19, 19)), "Window size");
@@ -145,7 +149,7 @@ TEST_F(SetupScreen, AKeyInUseElsewhereIsMovedOnlyWhenThePlayerSaysSo) {
     const std::vector<std::string> to_fire = {"Enter", "Down", "Down", "Down", "Down", "Down", "Down"};
     std::vector<std::string> keys = to_fire;
     for (const char* k : {"Enter", "P", "Escape", "Enter", "P", "Enter", "Escape", "Down", "Down", "Down", "Down",
-                          "Enter"})
+                          "Down", "Enter"})
         keys.push_back(k);
     ASSERT_EQ(run(settings, keys), app::setup_end::play);
     const std::size_t asked = to_fire.size() + 1, question = asked + 1, left = asked + 2, moved = asked + 5;
@@ -191,11 +195,42 @@ TEST_F(SetupScreen, ASaveThatFailsIsShownAndTheScreenStays) {
     path = dir / "file/zmarlo.conf";  // a folder cannot be made under a file
     app::options settings;
     settings.nosound = true;
-    const auto end = run(settings, {"Down", "Down", "Down", "Enter", "Enter", "Escape", "Down", "Down", "Enter",
-                                    "Down", "Enter"});
+    const auto end = run(settings, {"Down", "Down", "Down", "Enter", "Enter", "Escape", "Down", "Down", "Down",
+                                    "Enter", "Down", "Enter"});
     EXPECT_EQ(end, app::setup_end::quit);
-    EXPECT_NE(line(seen[9], 22).find("Not saved: cannot write " + path), std::string::npos) << line(seen[9], 22);
+    EXPECT_NE(line(seen[10], 22).find("Not saved: cannot write " + path), std::string::npos) << line(seen[10], 22);
     EXPECT_FALSE(settings.fullscreen);
+}
+
+// The Mods page lists None and the mods found with their words; Enter chooses one, ticked, and the file
+// gets it when saved.
+TEST_F(SetupScreen, TheModsPageListsTheModsFoundAndEnterChoosesOne) {
+    std::vector<app::mod_info> mods(2);
+    mods[0] = {"towers", "/mods/towers", "The Towers", "Ann", "Up and up.", {"zmarlo.gmp", "ric1.voc"}};
+    mods[1] = {"caves", "/mods/caves", "", "", "", {"dash.pcx"}};
+    app::options settings;
+    settings.nosound = true;
+    settings.mod = "caves";
+    seen.clear();
+    const auto end = run_with(settings, mods, {"Down", "Down", "Down", "Down", "Enter", "Down", "Enter", "Escape",
+                                               "Down", "Down", "Enter"});
+    EXPECT_EQ(end, app::setup_end::quit);
+    const screen& opened = seen[5];  // on None
+    EXPECT_EQ(trimmed(line(opened, 2)), "\xC9" + std::string(32, '\xCD') + " Mods " + std::string(32, '\xCD') + "\xBB");
+    EXPECT_EQ(trimmed(line(opened, 4).substr(6, 46)), "None (the game's own data)");
+    EXPECT_EQ(colour(opened, 9, 4), chosen);
+    EXPECT_EQ(trimmed(line(opened, 5).substr(6)), "The Towers (towers)                         Ann                    \xBA");
+    EXPECT_EQ(line(opened, 6).substr(6, 9), "\xFB caves  ");  // the mod the file has, ticked
+    const screen& on_towers = seen[6];
+    EXPECT_EQ(trimmed(line(on_towers, 18)), "Up and up.");
+    EXPECT_EQ(trimmed(line(on_towers, 19)), "Replaces: zmarlo.gmp, ric1.voc");
+    EXPECT_EQ(trimmed(line(on_towers, 20)), "Folder: /mods/towers");
+    const screen& chose = seen[7];
+    EXPECT_EQ(line(chose, 5).substr(6, 1), "\xFB");
+    EXPECT_EQ(line(chose, 6).substr(6, 1), " ");
+    EXPECT_EQ(trimmed(line(chose, 22)), "The mod towers from the next game on.");
+    EXPECT_EQ(settings.mod, "towers");
+    EXPECT_NE(read_file(path).find("\nmod = towers\n"), std::string::npos) << read_file(path);
 }
 
 }  // namespace

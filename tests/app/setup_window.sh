@@ -99,7 +99,7 @@ printf '# my notes\nfps = 35   # the pace\ncolour = mauve\nsound = off\n' >"$con
 start_game "$work/setup" --setup
 wait_setup_screen
 # Controls; down to Fire; a new key: Left Ctrl; back; down to "Save and quit".
-keys Return Down Down Down Down Down Down Return Control_L Escape Down Down Down Down Down Return
+keys Return Down Down Down Down Down Down Return Control_L Escape Down Down Down Down Down Down Return
 wait_game 20
 [ "$rc" -eq 0 ] || fail "setup: exit code $rc"
 printf '# my notes\nfps = 35   # the pace\ncolour = mauve\nsound = off\nkey.fire = Left Ctrl\n' >"$work/wanted.conf"

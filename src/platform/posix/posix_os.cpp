@@ -66,6 +66,17 @@ std::string settings_home() {
     return {};
 }
 
+std::string data_home() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (absolute(data)) return data;
+    if (absolute(home)) return (std::filesystem::path(home) / ".local" / "share").string();
+    return {};
+}
+
+// An installed game's mods are in its data folder; a build's beside its data too.
+std::string mods_beside_program() { return {}; }
+
 std::string no_settings_home() { return "neither XDG_CONFIG_HOME nor HOME names an absolute folder"; }
 
 std::string pictures_home(std::string& why) {

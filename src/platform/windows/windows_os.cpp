@@ -68,6 +68,14 @@ std::string settings_home() {
     return folder;
 }
 
+// The player's mods go with their settings, under %APPDATA%.
+std::string data_home() { return settings_home(); }
+
+std::string mods_beside_program() {
+    const std::string folder = program_dir();
+    return folder.empty() ? folder : folder + "\\mods";
+}
+
 std::string no_settings_home() { return "Windows names no application data folder and APPDATA is not set"; }
 
 std::string pictures_home(std::string& why) {
