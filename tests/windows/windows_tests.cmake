@@ -1,7 +1,8 @@
 # The Windows build's tests (make test-windows, part of make test), run under Debian's Wine. The program
 # replays the shipped demo to its stored trace and passes the demo and scripted-run checks of the native build;
 # its runs give the native game's traces, pictures and console text byte for byte; the zip, unpacked into a
-# folder whose name has a space and a letter outside ASCII, replays the demo started from another folder; and
+# folder whose name has a space and a letter outside ASCII, replays the demo started from another folder and
+# plays the mod towers from mods\ beside the program; and
 # in a window on a virtual display the first text screen shows as the native window shows it.
 # Only the Windows build (cmake/windows.cmake) adds them.
 if(NOT WIN32)
@@ -41,6 +42,7 @@ add_test(NAME wine_same_as_native
 add_test(NAME wine_zip
   COMMAND ${CMAKE_COMMAND} "-DWINE=${wine_run}" -DZIP=${ZM_WINDOWS_ZIP} -DFOLDER=${ZM_WINDOWS_ZIP_FOLDER}
           -DSOURCE=${CMAKE_SOURCE_DIR} -DOBJDUMP=x86_64-w64-mingw32-objdump -DOUT=${out}/zip -DMODE=zip
+          -DNATIVE=${ZM_NATIVE_BUILD}/zmarlo -DNATIVE_DATA=${native_data}
           -P ${CMAKE_CURRENT_LIST_DIR}/wine_runs.cmake)
 add_test(NAME wine_window
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/wine_window.sh ${wine_game} ${ZM_NATIVE_BUILD}/zmarlo ${native_data}

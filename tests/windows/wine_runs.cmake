@@ -2,7 +2,8 @@
 #   MODE help: the usage text reaches the shell that started the windowed program, with exit code 0.
 #   MODE zip:  the zip needs no DLL beyond Windows' own; unpacked into a folder whose name has a space
 #              and a letter outside ASCII, it replays the shipped demo to its stored trace when started from another
-#              folder, finding its data beside the program.
+#              folder, finding its data beside the program; it finds the mod towers in mods\ beside the
+#              program and plays its level as the native game does (NATIVE, NATIVE_DATA).
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   return()  # added as tests by windows_tests.cmake
 endif()
@@ -58,4 +59,27 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SOURCE}/tests/script
                         ${OUT}/elsewhere/trace.txt RESULT_VARIABLE differ)
 if(differ)
   message(FATAL_ERROR "the unpacked game replays the shipped demo another way than its stored trace")
+endif()
+
+# The second level, shipped in mods\ beside the program: listed, and played as the native game plays it.
+if(NOT EXISTS "${dir}/mods/towers/zmarlo.gmp" OR EXISTS "${dir}/data/mods")
+  message(FATAL_ERROR "the zip does not hold the mod towers in mods\\ beside the program (and only there)")
+endif()
+execute_process(COMMAND ${WINE} "${dir}/zmarlo.exe" --list-mods
+                WORKING_DIRECTORY ${OUT}/elsewhere RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "(^|\n)towers\t[^\n]*mods.towers\t")
+  message(FATAL_ERROR "zmarlo.exe --list-mods: exit ${rc}, did not list towers beside the program:\n${out}${err}")
+endif()
+set(towers_run --headless --skip-intro --seed 7 --frames 400 --mod towers --script ${SOURCE}/tests/scripts/play.txt)
+execute_process(COMMAND ${WINE} "${dir}/zmarlo.exe" ${towers_run} --trace towers.txt
+                WORKING_DIRECTORY ${OUT}/elsewhere RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the unpacked game with --mod towers: exit ${rc}\n${out}${err}")
+endif()
+execute_process(COMMAND ${NATIVE} --data ${NATIVE_DATA} ${towers_run} --trace ${OUT}/towers-native.txt
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/towers-native.txt ${OUT}/elsewhere/towers.txt
+                RESULT_VARIABLE differ)
+if(NOT rc EQUAL 0 OR differ)
+  message(FATAL_ERROR "the unpacked game plays the mod towers another way than the native game (native exit ${rc})")
 endif()
