@@ -5,6 +5,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/mods.h"
+#include "app/options.h"
+#include "platform/data_path.h"
+#include "platform/files.h"
 #include "platform/utf8_path.h"
 
 namespace app {
@@ -14,6 +18,39 @@ namespace {
 bool same(platform::KeyCode a, platform::KeyCode b) { return a.make == b.make && a.extended == b.extended; }
 
 }  // namespace
+
+std::vector<std::string_view> play_files() {
+    std::vector<std::string_view> files;
+    for (std::string_view file : game_files())
+        if (file != "zmrlo.pcx" && file != "zmrlo.fls") files.push_back(file);
+    return files;
+}
+
+std::vector<script_data> digest_play_files() {
+    std::vector<script_data> data;
+    for (std::string_view file : play_files()) {
+        script_data d{std::string(file), std::nullopt, 0};
+        if (uint32_t crc = 0; platform::file_crc32(platform::data_path(file), crc)) d.crc = crc;
+        data.push_back(std::move(d));
+    }
+    return data;
+}
+
+bool check_demo_data(const script_header& h, const std::vector<script_data>& here, std::string& error) {
+    const std::string with = h.mod.empty() ? "" : "recorded with the mod " + echoed(h.mod) + ", and ";
+    for (const script_data& d : h.data) {
+        const auto it = std::find_if(here.begin(), here.end(), [&](const script_data& x) { return x.file == d.file; });
+        if (it == here.end()) continue;  // not a file play reads
+        const std::optional<uint32_t> now = it->crc;
+        if (now == d.crc) continue;
+        error = "line " + std::to_string(d.line) + ": " + with + "its " + d.file +
+                (!d.crc ? " was missing, but here there is one"
+                 : !now ? " is missing here"
+                        : (h.mod.empty() ? " differs from the one here" : " is not the one here"));
+        return false;
+    }
+    return true;
+}
 
 bool check_demo(const script_header& h, int lines, std::string& error) {
     const std::string after_end = "line " + std::to_string(lines + 1) + ": ";
@@ -88,12 +125,19 @@ void demo_recorder::wrote(int result) {
 }
 
 void demo_recorder::header(uint32_t seed, uint32_t map, uint8_t joydo, int16_t jcx, int16_t jcy,
-                           uint16_t joymaxct) {
+                           uint16_t joymaxct, const std::string& mod, const std::vector<script_data>& data) {
     if (!file_) return;
     wrote(std::fprintf(file_,
                        "# zmarlo demo: replay with zmarlo --playdemo FILE (or --script FILE)\n"
                        "version %d\nseed %u\nmap %08x\njoystick %d %d %d %d\nkeyrepeat off\n",
                        demo_version, seed, map, joydo, jcx, jcy, joymaxct));
+    if (!mod.empty()) wrote(std::fprintf(file_, "mod %s\n", escaped_word(mod).c_str()));
+    for (const script_data& d : data) {
+        if (d.crc)
+            wrote(std::fprintf(file_, "data %s %08x\n", d.file.c_str(), *d.crc));
+        else
+            wrote(std::fprintf(file_, "data %s missing\n", d.file.c_str()));
+    }
     header_written_ = true;
 }
 

@@ -12,6 +12,18 @@
 
 namespace app {
 
+// The game files play reads, in the order a demo's data lines name them: the game's files but the intro's
+// (a demo begins at play).
+std::vector<std::string_view> play_files();
+// Each of those files as the game reads it now (the mod's or the data folder's), as data lines: the line
+// numbers are left 0.
+std::vector<script_data> digest_play_files();
+// Whether the demo names the data it was played with (it has data lines): then it plays with its mod.
+inline bool names_its_data(const script_header& header) { return !header.data.empty(); }
+// The demo's data lines against the data here: false with "line N: reason" naming the first file that
+// differs (and the mod the demo was recorded with).
+bool check_demo_data(const script_header& header, const std::vector<script_data>& here, std::string& error);
+
 // A demo must say what it is and have everything a replay needs: false with "line N: reason" when not.
 bool check_demo(const script_header& header, int lines, std::string& error);
 
@@ -27,7 +39,9 @@ public:
         std::string why;
         return open(path, why);
     }
-    void header(uint32_t seed, uint32_t map, uint8_t joydo, int16_t jcx, int16_t jcy, uint16_t joymaxct);
+    // mod: the mod played (empty: none); data: the files play reads, as digest_play_files gives them.
+    void header(uint32_t seed, uint32_t map, uint8_t joydo, int16_t jcx, int16_t jcy, uint16_t joymaxct,
+                const std::string& mod = {}, const std::vector<script_data>& data = {});
     // A byte the decoder took; frame -1 before play, where only the keys held are kept, for play_begins.
     void key_byte(int64_t frame, uint8_t byte);
     // Writes the keys held as play begins.

@@ -20,6 +20,7 @@
 #include "game/state.h"
 #include "joystick/joystick.h"
 #include "keyboard/keyboard.h"
+#include "platform/data_path.h"
 #include "platform/os.h"
 #include "platform/platform.h"
 
@@ -95,6 +96,30 @@ exit_code list_mods() {
 // The mod asked for (the command line's, else the settings'), found before a window opens: a name not
 // found ends the run here, saying where the game looked.
 exit_code choose_mod() {
+    // A demo that names its data plays with the mod it was recorded with (or none), unless the command line
+    // names one; it is looked for by name only, never as a path.
+    const app::script_header& header = control.header;
+    if (control.demo && app::names_its_data(header) && given.over({}).mod.empty()) {
+        if (header.mod.empty()) {
+            platform::set_mod_dir({}, {});
+            return {};
+        }
+        const std::vector<std::string> places = mod_places();
+        const std::vector<app::mod_info> mods = app::find_mods(places);
+        for (const app::mod_info& mod : mods)
+            if (mod.name == header.mod) {
+                platform::set_mod_dir(mod.folder, mod.name);
+                return {};
+            }
+        std::string looked, here;
+        for (const std::string& place : places) looked += (looked.empty() ? "" : ", ") + place;
+        for (const app::mod_info& m : mods) here += (here.empty() ? "" : ", ") + m.name;
+        return fail(opts.playdemo + ": line " + std::to_string(header.mod_line) + ": recorded with the mod " +
+                        app::echoed(header.mod) + ", which is not here (looked in " + looked + "; " +
+                        (here.empty() ? std::string("no mods found") : "mods here: " + here) +
+                        "); --mod NAME|PATH names it",
+                    false);
+    }
     if (opts.mod.empty()) {
         platform::set_mod_dir({}, {});
         return {};
@@ -197,6 +222,11 @@ void apply_player_settings() {
 exit_code check_demo_map() {
     const bool have_map = platform::file_crc32(platform::data_path("zmarlo.gmp"), map_crc);
     const app::script_header& header = control.header;
+    if (std::string why; app::names_its_data(header) && !app::check_demo_data(header, app::digest_play_files(), why)) {
+        platform::shutdown();
+        control.recorder.finish(0);
+        return fail((control.demo ? opts.playdemo : opts.script) + ": " + why, false);
+    }
     if (!header.map || (have_map && map_crc == *header.map)) return {};
     char why[160];
     std::snprintf(why, sizeof why, "line %d: recorded on another level (map %08x; the level here is %s)",
@@ -255,7 +285,9 @@ void set_up_game() {
         platform::script_game_port(1, {});
         platform::script_game_port(2, {});
     }
-    control.recorder.header(game::rand_seed, map_crc, game::JOYDO, game::JCX, game::JCY, joystick::JOYMAXCT);
+    if (control.recorder.is_open())
+        control.recorder.header(game::rand_seed, map_crc, game::JOYDO, game::JCX, game::JCY, joystick::JOYMAXCT,
+                                platform::mod_name(), app::digest_play_files());
     game::SETPARMS();
     game::PRINTSCORE();
 }
@@ -272,8 +304,8 @@ int main(int argc, char** argv) {
     if (const exit_code end = read_command_line(argc, argv)) return *end;
     read_settings();
     if (const exit_code end = list_mods()) return *end;
-    if (const exit_code end = choose_mod()) return *end;
     if (const exit_code end = open_played()) return *end;
+    if (const exit_code end = choose_mod()) return *end;
     if (const exit_code end = open_trace_and_recording()) return *end;
     if (const exit_code end = open_window()) return *end;
     find_data();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "app/mods.h"
 #include "app/options.h"
 #include "keyboard/keyboard.h"
 
@@ -36,6 +37,30 @@ bool whole_number(std::string_view w, T& value, int base = 10) {
     auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v, base);
     if (w.empty() || ec != std::errc() || p != w.data() + w.size()) return false;
     value = v;
+    return true;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A word with %XX for the bytes a word cannot hold, as escaped_word writes it.
+bool unescaped_word(std::string_view w, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        if (w[i] != '%') {
+            out += w[i];
+            continue;
+        }
+        if (i + 2 >= w.size()) return false;
+        const int high = hex_digit(w[i + 1]), low = hex_digit(w[i + 2]);
+        if (high < 0 || low < 0) return false;
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
     return true;
 }
 
@@ -89,6 +114,24 @@ bool header_line(const std::vector<std::string_view>& w, script_header& h, int l
             if (key.make == 0) return why = "unknown key " + echoed(w[i]) + " held", false;
             h.held.push_back(key);
         }
+    } else if (word == "mod") {
+        if (!wants(2, "mod NAME")) return false;
+        if (!h.mod.empty()) return why = "a second mod line", false;
+        if (!unescaped_word(w[1], h.mod) || h.mod.empty()) return why = "bad mod name " + echoed(w[1]), false;
+        h.mod_line = line_number;
+    } else if (word == "data") {
+        if (!wants(3, "data FILE XXXXXXXX")) return false;
+        script_data d{std::string(w[1]), std::nullopt, line_number};
+        const auto& files = game_files();
+        if (std::find(files.begin(), files.end(), w[1]) == files.end())
+            return why = "data names " + echoed(w[1]) + ", not a game file", false;
+        for (const script_data& other : h.data)
+            if (other.file == d.file) return why = "a second data line for " + d.file, false;
+        uint32_t crc = 0;
+        if (w[2] != "missing" && (w[2].size() != 8 || !whole_number(w[2], crc, 16)))
+            return why = "bad checksum " + echoed(w[2]) + " for " + d.file + " (8 hex digits or 'missing')", false;
+        if (w[2] != "missing") d.crc = crc;
+        h.data.push_back(std::move(d));
     } else if (word == "joystick") {
         int joydo = 0;
         int16_t jcx = 0, jcy = 0;
@@ -311,6 +354,21 @@ bool script_player::acknowledges() const {
 
 bool script_player::gives_more() const {
     return next_timed_ < timed_.size() || !timed_taps_.empty() || acknowledges();
+}
+
+std::string escaped_word(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b == 0x7F || c == '#' || c == '%') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", b);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 std::string key_name(platform::KeyCode key) {

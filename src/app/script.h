@@ -49,6 +49,15 @@ struct script_check {
 //   held KEY...             keys down when play begins: pressed at the start of frame 0 (a key without a
 //                           name as 0xHH, its make code)
 //   frames N                how many frames the run lasts
+//   mod NAME                the mod it was played with (none: the game's own data); %XX stands for a byte
+//                           that cannot stand in a word (a space, '#', '%', a control byte)
+//   data FILE XXXXXXXX      CRC-32 of a game file play reads, in hex; "missing" when it was not there
+// A demo that has data lines names all the data it was played with; one without them (older) names none.
+struct script_data {
+    std::string file;
+    std::optional<uint32_t> crc;  // none: the file was missing
+    int line = 0;
+};
 struct script_header {
     int version = 0;
     int map_line = 0;
@@ -64,6 +73,9 @@ struct script_header {
     int16_t jcx = 0, jcy = 0;
     uint16_t joymaxct = 0;
     std::vector<platform::KeyCode> held;
+    std::string mod;  // empty: the game's own data
+    int mod_line = 0;
+    std::vector<script_data> data;  // in file order
 };
 // 2: keys held when play began, and checks of the game's state. Version 1 demos still play.
 constexpr int demo_version = 2;
@@ -80,6 +92,8 @@ constexpr int64_t most_demo_frames = INT32_MAX;
 // "line N: reason" on a bad line.
 bool parse_script(std::string_view text, std::vector<script_event>& events, std::string& error,
                   script_header* header = nullptr);
+// A word for a header line (a mod's name): a space, '#', '%' and control bytes as %XX.
+std::string escaped_word(std::string_view text);
 // The name of a key in scripts; empty when it has none.
 std::string key_name(platform::KeyCode key);
 

@@ -269,6 +269,12 @@ TEST(Demo, AHeaderThatIsWrongOrMissingNamesItsLine) {
         {"joystick 0 0 0\n", "line 1: expected joystick N JCX JCY JOYMAXCT"},
         {"3 byte 1G\n", "line 1: expected FRAME byte HH"},
         {"3 hold space\n", "line 1: unknown action 'hold'"},
+        {"mod a b\n", "line 1: expected mod NAME"},
+        {"mod bad%4\n", "line 1: bad mod name"},
+        {"mod a\nmod b\n", "line 2: a second mod line"},
+        {"data ../etc/passwd 12345678\n", "line 1: data names '../etc/passwd', not a game file"},
+        {"data nakes.vsp 1234567\n", "line 1: bad checksum '1234567' for nakes.vsp"},
+        {"data nakes.vsp 12345678\ndata nakes.vsp 12345678\n", "line 2: a second data line for nakes.vsp"},
     };
     for (const auto& c : cases) {
         std::vector<app::script_event> events;
@@ -295,6 +301,50 @@ TEST(Demo, AHeaderThatIsWrongOrMissingNamesItsLine) {
         EXPECT_FALSE(app::check_demo(header, static_cast<int>(std::count(text.begin(), text.end(), '\n')), error));
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
     }
+}
+
+// A demo names the mod it was played with and each file play reads; the first file that differs is named,
+// with the mod.
+TEST(Demo, DataLinesNameTheModAndTheFileThatDiffers) {
+    const std::string odd = "my mod #1 100%\x01";
+    std::vector<app::script_event> events;
+    std::string error;
+    app::script_header header;
+    const std::string text = "mod " + app::escaped_word(odd) +
+                             "\ndata zmarlo.gmp 0000002a\ndata nakes.vsp missing\ndata dr2.vsp 00000007\n";
+    ASSERT_TRUE(app::parse_script(text, events, error, &header)) << error;
+    EXPECT_EQ(header.mod, odd);
+    EXPECT_EQ(header.mod_line, 1);
+    ASSERT_EQ(header.data.size(), 3u);
+    EXPECT_TRUE(app::names_its_data(header));
+
+    auto here = [](std::optional<uint32_t> gmp, std::optional<uint32_t> nakes) {
+        return std::vector<app::script_data>{{"zmarlo.gmp", gmp, 0}, {"nakes.vsp", nakes, 0}, {"dr2.vsp", 7u, 0}};
+    };
+    struct Case {
+        std::vector<app::script_data> here;
+        const char* error;  // empty: the same data
+    } cases[] = {
+        {here(42u, std::nullopt), ""},
+        {here(43u, std::nullopt), "line 2: recorded with the mod 'my mod #1 100%\\x01', and its zmarlo.gmp is not "
+                                  "the one here"},
+        {here(std::nullopt, std::nullopt), "line 2: recorded with the mod 'my mod #1 100%\\x01', and its zmarlo.gmp "
+                                           "is missing here"},
+        {here(42u, 1u), "line 3: recorded with the mod 'my mod #1 100%\\x01', and its nakes.vsp was missing, but here "
+                        "there is one"},
+    };
+    for (const auto& c : cases) {
+        error.clear();
+        EXPECT_EQ(app::check_demo_data(header, c.here, error), *c.error == 0) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+    // Without a mod line the demo was played with the game's own data.
+    ASSERT_TRUE(app::parse_script("data dr2.vsp 00000008\n", events, error, &header)) << error;
+    EXPECT_FALSE(app::check_demo_data(header, here(42u, std::nullopt), error));
+    EXPECT_EQ(error, "line 1: its dr2.vsp differs from the one here");
+    // An older demo names no data: nothing to check, and it plays with the data there is.
+    ASSERT_TRUE(app::parse_script("version 2\n", events, error, &header)) << error;
+    EXPECT_FALSE(app::names_its_data(header));
 }
 
 }  // namespace

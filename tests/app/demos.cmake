@@ -2,11 +2,12 @@
 # ends mid-pause too; the shipped demo still gives its stored trace, so any change to the rules shows; a
 # damaged, foreign or other-level demo is refused in one line naming the file and line, with exit code 2;
 # a time demo ends with one line of figures; a demo whose lines contradict each other is refused before
-# play, and one recorded from keys the decoder takes its own way replays. Included by the build to add the tests; run with cmake -P by
+# play, and one recorded from keys the decoder takes its own way replays; a demo recorded with a mod replays
+# with it, chosen or not, and is refused before play without it or with other data. Included by the build to add the tests; run with cmake -P by
 # the tests themselves to do the checking.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   if(TARGET zmarlo)
-    foreach(mode record shipped refused timedemo contradicting)
+    foreach(mode record shipped refused timedemo contradicting mod)
       add_test(NAME demo_${mode}
         COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:zmarlo> -DDATA=${CMAKE_BINARY_DIR}/data
                 -DSOURCE=${CMAKE_SOURCE_DIR} -DOUT=${CMAKE_BINARY_DIR}/demo-test/${mode} -DMODE=${mode}
@@ -189,6 +190,63 @@ if(MODE STREQUAL "contradicting")
     endif()
     if(trace STREQUAL "same")
       same(${OUT}/base.txt ${OUT}/${name}_play.txt "the replay of ${name}.dem")
+    endif()
+  endforeach()
+  return()
+endif()
+
+# MODE mod: the demo names its mod and each file play reads; it replays with --mod and chooses the mod
+# itself; a missing mod or a file that differs is refused with exit code 2 before play, named.
+if(MODE STREQUAL "mod")
+  file(WRITE ${OUT}/keys.txt "0 down right\n20 tap space\n40 up right\n45 down left\n80 up left\n")
+  run_game(--skip-intro --seed 99 --script ${OUT}/keys.txt --frames 120 --mod towers --record ${OUT}/towers.dem
+           --trace ${OUT}/rec.txt)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "recording with the mod: exit ${rc}\n${err}")
+  endif()
+  file(STRINGS ${OUT}/towers.dem mod_line REGEX "^mod towers$")
+  file(STRINGS ${OUT}/towers.dem data_lines REGEX "^data [a-z0-9]+\\.[a-z]+ [0-9a-f]+$")
+  list(LENGTH data_lines data_count)
+  if(NOT mod_line OR data_count LESS 10)
+    message(FATAL_ERROR "the demo does not name its mod and data (${data_count} data lines)")
+  endif()
+  foreach(how with_mod by_itself)
+    if(how STREQUAL "with_mod")
+      run_game(--mod towers --playdemo ${OUT}/towers.dem --trace ${OUT}/${how}.txt)
+    else()
+      run_game(--playdemo ${OUT}/towers.dem --trace ${OUT}/${how}.txt)
+    endif()
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "replay ${how}: exit ${rc}\n${err}")
+    endif()
+    same(${OUT}/rec.txt ${OUT}/${how}.txt "the replay ${how}")
+  endforeach()
+  # A demo of the game's own data, played with the mod, meets another level.
+  run_game(--skip-intro --seed 99 --script ${OUT}/keys.txt --frames 30 --record ${OUT}/own.dem)
+  file(READ ${OUT}/towers.dem demo)
+  string(REPLACE "mod towers" "mod gone" gone "${demo}")
+  string(REGEX REPLACE "data nakes.vsp [0-9a-f]+" "data nakes.vsp 00000000" nakes "${demo}")
+  file(WRITE ${OUT}/gone.dem "${gone}")
+  file(WRITE ${OUT}/nakes.dem "${nakes}")
+  set(cases
+    "gone.dem|recorded with the mod 'gone', which is not here \\(looked in [^\n]*towers[^\n]*"
+    "nakes.dem|recorded with the mod 'towers', and its nakes.vsp is not the one here"
+    "own.dem --mod towers|its zmarlo.gmp differs from the one here")
+  foreach(c IN LISTS cases)
+    string(REPLACE "|" ";" c "${c}")
+    list(GET c 0 args)
+    list(GET c 1 want)
+    separate_arguments(args)
+    list(POP_FRONT args name)
+    run_game(--playdemo ${OUT}/${name} ${args} --trace ${OUT}/${name}.txt)
+    if(NOT rc EQUAL 2 OR NOT err MATCHES "^zmarlo: ${OUT}/${name}: line [0-9]+: ${want}\n$")
+      message(FATAL_ERROR "${name} ${args}: exit ${rc}, wanted 2 and '${want}': ${err}")
+    endif()
+    if(EXISTS ${OUT}/${name}.txt)
+      file(SIZE ${OUT}/${name}.txt played)
+      if(played GREATER 0)
+        message(FATAL_ERROR "${name} was played before it was refused")
+      endif()
     endif()
   endforeach()
   return()
