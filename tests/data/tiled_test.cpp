@@ -94,38 +94,11 @@ std::string replaced(std::string s, const std::string& from, const std::string& 
     return s;
 }
 
-std::string base64_of(const std::vector<uint8_t>& b) {
-    static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < b.size(); i += 3) {
-        const uint32_t v = uint32_t(b[i]) << 16 | (i + 1 < b.size() ? uint32_t(b[i + 1]) << 8 : 0) | (i + 2 < b.size() ? b[i + 2] : 0);
-        out += abc[v >> 18];
-        out += abc[(v >> 12) & 63];
-        out += i + 1 < b.size() ? abc[(v >> 6) & 63] : '=';
-        out += i + 2 < b.size() ? abc[v & 63] : '=';
-    }
-    return out;
-}
-
 std::vector<uint8_t> cell_bytes(std::size_t cells = 5000) {
     std::vector<uint8_t> raw(cells * 4, 0);
     raw[0] = 1;
     if (cells > 1) raw[4] = 2;
     return raw;
-}
-
-std::vector<uint8_t> zpack(const std::vector<uint8_t>& raw, bool gzip) {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, gzip ? 31 : 15, 8, Z_DEFAULT_STRATEGY);
-    std::vector<uint8_t> out(deflateBound(&z, uLong(raw.size())) + 32);
-    z.next_in = const_cast<Bytef*>(raw.data());
-    z.avail_in = uInt(raw.size());
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(out.size() - z.avail_out);
-    deflateEnd(&z);
-    return out;
 }
 
 // A PNG from its header fields, palette (may be empty) and filtered lines.
@@ -142,7 +115,7 @@ std::string png_of(const std::vector<uint8_t>& ihdr, const std::vector<uint8_t>&
     };
     chunk("IHDR", ihdr);
     if (!plte.empty()) chunk("PLTE", plte);
-    chunk("IDAT", zpack(raw, false));
+    chunk("IDAT", tiled::pack(raw, false));
     chunk("IEND", {});
     return std::string(png.begin(), png.end());
 }
@@ -180,7 +153,7 @@ std::vector<uint8_t> expected_level() {
 
 TEST_F(TiledImport, EveryEncodingOfTmxAndJsonReadsTheSameLevel) {
     const std::vector<uint8_t> raw = cell_bytes();
-    const std::string b64 = base64_of(raw), z = base64_of(zpack(raw, false)), gz = base64_of(zpack(raw, true));
+    const std::string b64 = tiled::base64_encode(raw), z = tiled::base64_encode(tiled::pack(raw, false)), gz = tiled::base64_encode(tiled::pack(raw, true));
     std::string tiles;
     for (int i = 0; i < 5000; ++i) tiles += "<tile" + std::string(i < 2 ? " gid=\"" + std::to_string(i + 1) + "\"" : "") + "/>";
     const std::vector<std::pair<std::string, std::string>> maps = {
@@ -268,9 +241,9 @@ TEST_F(TiledImport, RefusesWhatTheLevelCannotBeNamingThePlace) {
          "m.tmx:7: the layer holds 4999 cells, the level 5000"},
         {"bad csv", "m.tmx", tmx("<data encoding=\"csv\">" + replaced(csv, "0,0,", "0,x,") + "</data>"), "m.tmx:7: the layer's CSV data holds \"x\""},
         {"damaged base64", "m.tmx", tmx("<data encoding=\"base64\">AAA*</data>"), "m.tmx:7: the layer's base64 data is damaged"},
-        {"short zlib", "m.tmx", tmx("<data encoding=\"base64\" compression=\"zlib\">" + base64_of(zpack(cell_bytes(4999), false)) + "</data>"),
+        {"short zlib", "m.tmx", tmx("<data encoding=\"base64\" compression=\"zlib\">" + tiled::base64_encode(tiled::pack(cell_bytes(4999), false)) + "</data>"),
          "m.tmx:7: the layer's zlib data is damaged or not 100 x 50 cells"},
-        {"zlib bomb", "m.tmx", tmx("<data encoding=\"base64\" compression=\"gzip\">" + base64_of(zpack(std::vector<uint8_t>(1 << 24), true)) + "</data>"),
+        {"zlib bomb", "m.tmx", tmx("<data encoding=\"base64\" compression=\"gzip\">" + tiled::base64_encode(tiled::pack(std::vector<uint8_t>(1 << 24), true)) + "</data>"),
          "m.tmx:7: the layer's gzip data is damaged or not 100 x 50 cells"},
         {"zstd", "m.tmx", tmx("<data encoding=\"base64\" compression=\"zstd\">AAAA</data>"), "m.tmx:7: layer data compressed with zstd"},
         {"isometric", "m.tmx", replaced(good, "orthogonal", "isometric"), "m.tmx:2: an isometric map"},
@@ -332,13 +305,13 @@ TEST(TiledReaders, Base64AndPackedDataAreBoundedAndExact) {
         EXPECT_FALSE(ok) << bad;
     }
     const std::vector<uint8_t> raw(100, 7);
-    EXPECT_EQ(tiled::unpack(zpack(raw, true), true, 100, ok), raw);
+    EXPECT_EQ(tiled::unpack(tiled::pack(raw, true), true, 100, ok), raw);
     EXPECT_TRUE(ok);
-    tiled::unpack(zpack(raw, true), true, 99, ok);  // more than asked for
+    tiled::unpack(tiled::pack(raw, true), true, 99, ok);  // more than asked for
     EXPECT_FALSE(ok);
-    tiled::unpack(zpack(raw, false), true, 100, ok);  // zlib where gzip is said
+    tiled::unpack(tiled::pack(raw, false), true, 100, ok);  // zlib where gzip is said
     EXPECT_FALSE(ok);
-    std::vector<uint8_t> trailing = zpack(raw, false);
+    std::vector<uint8_t> trailing = tiled::pack(raw, false);
     trailing.push_back(0);
     tiled::unpack(trailing, false, 100, ok);
     EXPECT_FALSE(ok);

@@ -390,6 +390,35 @@ Json parse_json(const std::string& text, const std::string& file) {
     return v;
 }
 
+std::string base64_encode(const std::vector<uint8_t>& b) {
+    static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < b.size(); i += 3) {
+        const uint32_t v = uint32_t(b[i]) << 16 | (i + 1 < b.size() ? uint32_t(b[i + 1]) << 8 : 0) | (i + 2 < b.size() ? b[i + 2] : 0);
+        out += abc[v >> 18];
+        out += abc[(v >> 12) & 63];
+        out += i + 1 < b.size() ? abc[(v >> 6) & 63] : '=';
+        out += i + 2 < b.size() ? abc[v & 63] : '=';
+    }
+    return out;
+}
+
+std::vector<uint8_t> pack(const std::vector<uint8_t>& raw, bool gzip) {
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, gzip ? 16 + MAX_WBITS : MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw Refusal{"cannot pack the layer"};
+    std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(raw.size())) + 32);
+    z.next_in = const_cast<Bytef*>(raw.data());
+    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&z, Z_FINISH);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    if (rc != Z_STREAM_END) throw Refusal{"cannot pack the layer"};
+    return out;
+}
+
 std::vector<uint8_t> base64_decode(const std::string& in, bool& ok) {
     std::vector<uint8_t> out;
     out.reserve(in.size() / 4 * 3);

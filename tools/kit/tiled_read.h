@@ -48,6 +48,10 @@ Json parse_json(const std::string& text, const std::string& file);
 std::vector<uint8_t> base64_decode(const std::string& in, bool& ok);
 // zlib or gzip data that must unpack to exactly `expect` bytes; `ok` false when it does not.
 std::vector<uint8_t> unpack(const std::vector<uint8_t>& in, bool gzip, std::size_t expect, bool& ok);
+// The other way, for writing a map: base64 without line breaks, and zlib or gzip data (a Refusal when zlib
+// cannot pack).
+std::string base64_encode(const std::vector<uint8_t>& in);
+std::vector<uint8_t> pack(const std::vector<uint8_t>& in, bool gzip);
 
 // ----- PNG ----------------------------------------------------------------------------------------------
 struct Rgba {

@@ -63,35 +63,6 @@ std::vector<uint8_t> indexed_png(const Canvas& c, const Palette& pal6) {
     return png;
 }
 
-std::string base64(const std::vector<uint8_t>& b) {
-    static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < b.size(); i += 3) {
-        const uint32_t v = uint32_t(b[i]) << 16 | (i + 1 < b.size() ? uint32_t(b[i + 1]) << 8 : 0) | (i + 2 < b.size() ? b[i + 2] : 0);
-        out += abc[v >> 18];
-        out += abc[(v >> 12) & 63];
-        out += i + 1 < b.size() ? abc[(v >> 6) & 63] : '=';
-        out += i + 2 < b.size() ? abc[v & 63] : '=';
-    }
-    return out;
-}
-
-std::vector<uint8_t> deflate_cells(const std::vector<uint8_t>& raw, bool gzip) {
-    z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, gzip ? 16 + MAX_WBITS : MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw tiled::Refusal{"cannot pack the layer"};
-    std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(raw.size())) + 32);
-    z.next_in = const_cast<Bytef*>(raw.data());
-    z.avail_in = static_cast<uInt>(raw.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    const int rc = deflate(&z, Z_FINISH);
-    out.resize(out.size() - z.avail_out);
-    deflateEnd(&z);
-    if (rc != Z_STREAM_END) throw tiled::Refusal{"cannot pack the layer"};
-    return out;
-}
-
 std::string layer_data(const std::vector<uint8_t>& cells, LayerEncoding enc) {
     if (enc == LayerEncoding::csv) {
         std::string s = "  <data encoding=\"csv\">\n";
@@ -107,9 +78,9 @@ std::string layer_data(const std::vector<uint8_t>& cells, LayerEncoding enc) {
     std::vector<uint8_t> raw;
     for (const uint8_t v : cells) raw.insert(raw.end(), {v, 0, 0, 0});
     std::string attrs = "encoding=\"base64\"";
-    if (enc == LayerEncoding::zlib) attrs += " compression=\"zlib\"", raw = deflate_cells(raw, false);
-    if (enc == LayerEncoding::gzip) attrs += " compression=\"gzip\"", raw = deflate_cells(raw, true);
-    return "  <data " + attrs + ">\n   " + base64(raw) + "\n  </data>\n";
+    if (enc == LayerEncoding::zlib) attrs += " compression=\"zlib\"", raw = tiled::pack(raw, false);
+    if (enc == LayerEncoding::gzip) attrs += " compression=\"gzip\"", raw = tiled::pack(raw, true);
+    return "  <data " + attrs + ">\n   " + tiled::base64_encode(raw) + "\n  </data>\n";
 }
 
 Palette palette_file(const std::string& path) {
