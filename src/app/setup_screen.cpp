@@ -606,11 +606,12 @@ private:
                         on && column_ == c ? (asking_ ? asking : chosen) : bright);
                 return;
             case item_kind::mod_choice: {
-                // The one chosen is ticked; the title and the author as the mod gives them.
+                // The one chosen is marked with a square (the console font has no tick); the title and the author
+                // as the mod gives them.
                 const std::string name = r.mod < 0 ? std::string() : mods_[r.mod].name;
                 std::string text = r.mod < 0 ? "None (the game's own data)" : mods_[r.mod].title;
                 if (r.mod >= 0) text = text.empty() ? name : text + " (" + name + ")";
-                put(p.label_x, r.y, work_.mod == name ? "\xFB" : " ", heading);
+                put(p.label_x, r.y, work_.mod == name ? "\xFE" : " ", heading);
                 put(p.label_x + 1, r.y, padded(" " + text, 44).substr(0, 44), on ? chosen : bright);
                 put(p.label_x + 46, r.y, padded(r.mod < 0 ? "" : mods_[r.mod].author, 20).substr(0, 20), bright);
                 return;

@@ -220,13 +220,13 @@ TEST_F(SetupScreen, TheModsPageListsTheModsFoundAndEnterChoosesOne) {
     EXPECT_EQ(trimmed(line(opened, 4).substr(6, 46)), "None (the game's own data)");
     EXPECT_EQ(colour(opened, 9, 4), chosen);
     EXPECT_EQ(trimmed(line(opened, 5).substr(6)), "The Towers (towers)                         Ann                    \xBA");
-    EXPECT_EQ(line(opened, 6).substr(6, 9), "\xFB caves  ");  // the mod the file has, ticked
+    EXPECT_EQ(line(opened, 6).substr(6, 9), "\xFE caves  ");  // the mod the file has, marked
     const screen& on_towers = seen[6];
     EXPECT_EQ(trimmed(line(on_towers, 18)), "Up and up.");
     EXPECT_EQ(trimmed(line(on_towers, 19)), "Replaces: zmarlo.gmp, ric1.voc");
     EXPECT_EQ(trimmed(line(on_towers, 20)), "Folder: /mods/towers");
     const screen& chose = seen[7];
-    EXPECT_EQ(line(chose, 5).substr(6, 1), "\xFB");
+    EXPECT_EQ(line(chose, 5).substr(6, 1), "\xFE");
     EXPECT_EQ(line(chose, 6).substr(6, 1), " ");
     EXPECT_EQ(trimmed(line(chose, 22)), "The mod towers from the next game on.");
     EXPECT_EQ(settings.mod, "towers");
