@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """The page's mods in headless Chromium. Zips that would write outside the mod's folder, hold no game file or
-are damaged are refused with words in the panel and write nothing. The second level, zipped under another
+are damaged, or would unpack past 64 MiB are refused with words in the panel and write nothing. The second level, zipped under another
 name (highrise, with a file that is no game file beside it), is added through the file picker, listed with
-its title, and played: the game starts with --mod highrise and shows that level, not the game's own, and
+its title, and played (a zip dropped on the page is taken too): the game starts with --mod highrise and shows that level, not the game's own, and
 Escape in the panel closes the panel, not the game. With the network gone the page reloads from its kept
 files and the mod is still there; removed, it is gone after a reload, while the mod the game comes with
 stays and cannot be removed. The Mods button sits in the margin beside the picture, on a phone too, where a
 tap opens the panel. The console shows no error. The screenshots are kept in --out."""
 import argparse
+import base64
 import os
 import shutil
 import sys
@@ -23,6 +24,16 @@ from page_test import browser, looks_like, picture, press, serve, shot, wait_for
 from phone_test import LANDSCAPE, PORTRAIT, Phone
 
 FOLDER = '/home/web_user/.local/share/zmarlo/mods'
+# A file dropped on the page, as a browser hands it over.
+DROP = """
+const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+const carried = new DataTransfer();
+carried.items.add(new File([bytes], arguments[1], {type: 'application/zip'}));
+for (const type of ['dragenter', 'dragover', 'drop']) {
+  document.getElementById('canvas').dispatchEvent(
+      new DragEvent(type, {dataTransfer: carried, bubbles: true, cancelable: true}));
+}
+"""
 WRITTEN = f"return FS.readdir('{FOLDER}').filter((n) => n !== '.' && n !== '..').sort();"
 
 
@@ -44,6 +55,14 @@ def damaged(path, good):
     """The good zip with its first packed bytes overwritten: the list of files is whole, the data not."""
     data = bytearray(open(good, 'rb').read())
     data[40:60] = b'\xff' * 20
+    return raw(path, data)
+
+
+def lying(path, good, size):
+    """The good zip (one entry) with the unpacked size in its list of files changed to `size`."""
+    data = bytearray(open(good, 'rb').read())
+    at = data.index(b'PK\x01\x02')
+    data[at + 24:at + 28] = size.to_bytes(4, 'little')
     return raw(path, data)
 
 
@@ -95,6 +114,12 @@ def main():
         ('damaged data', damaged(os.path.join(zips, 'damaged.zip'),
                                  make_zip(os.path.join(zips, 'good.zip'), [('zmarlo.gmp', level)])),
          'damaged'),
+        ('more than 64 MiB unpacked', make_zip(os.path.join(zips, 'huge.zip'), [('zmarlo.gmp', bytes(65 << 20))]),
+         'more than 64 MiB'),
+        ('an unpacked size that lies', lying(os.path.join(zips, 'lying.zip'),
+                                             make_zip(os.path.join(zips, 'zeros.zip'), [('zmarlo.gmp', bytes(1 << 20))]),
+                                             100),
+         'damaged'),
         ('no zip at all', raw(os.path.join(zips, 'notzip.zip'), b'PK\x03\x04 not really'), 'not a zip'),
     ]
 
@@ -142,6 +167,15 @@ def main():
         margin = (w - h * 4 / 3) / 2
         if not (0 <= left and right <= margin or w - margin <= left and right <= w):
             failures.append(f'the Mods button is over the picture ({left}..{right})')
+        # A zip dropped on the page opens the panel, which answers it.
+        driver.execute_script(DROP, base64.b64encode(open(refused[0][1], 'rb').read()).decode(), 'up.zip')
+        try:
+            wait_for('the answer to a dropped zip', lambda: driver.execute_script(
+                "return document.getElementById('mods').open && "
+                "document.getElementById('mods-said').classList.contains('refused')"), 20)
+        except AssertionError as e:
+            failures.append(str(e))
+        driver.execute_script("document.getElementById('mods').close()")
         panel()
         names = [name for name, _ in listed()]
         if names != ['towers']:
