@@ -302,6 +302,8 @@ const zmMods = (() => {
     }
     const now = chosen();
     const entry = (title, lines, name, added) => {
+      // Two mods may share a title: a button's name says which folder it acts on.
+      const called = name && name !== title ? `${title} (${name})` : title;
       const li = document.createElement('li');
       const about = document.createElement('div');
       about.className = 'about';
@@ -313,8 +315,8 @@ const zmMods = (() => {
         line.textContent = text;
         about.append(line);
       }
-      li.append(about, button('Play', 'Play ' + title, () => play(name)));
-      if (added) li.append(button('Remove', 'Remove ' + title, () => remove(name, title)));
+      li.append(about, button('Play', 'Play ' + called, () => play(name)));
+      if (added) li.append(button('Remove', 'Remove ' + called, () => remove(name, called)));
       if (name === now) li.setAttribute('aria-current', 'true');
       if (name) li.dataset.mod = name;
       list.append(li);
@@ -409,6 +411,8 @@ const zmMods = (() => {
     const openButton = button('Mods', '', open);
     openButton.id = 'mods-open';
     openButton.title = 'Play a mod, add one from a zip, remove one';
+    // Enter or Space on it opens the panel and is not also the game's key.
+    for (const type of ['keydown', 'keyup', 'keypress']) openButton.addEventListener(type, (e) => e.stopPropagation());
     const setup = document.getElementById('setup');
     if (setup) {
       setup.after(openButton);

@@ -1,12 +1,14 @@
 #!/usr/bin/python3
-"""The page's mods in headless Chromium. Zips that would write outside the mod's folder, hold no game file or
-are damaged, or would unpack past 64 MiB are refused with words in the panel and write nothing. The second level, zipped under another
-name (highrise, with a file that is no game file beside it), is added through the file picker, listed with
-its title, and played (a zip dropped on the page is taken too): the game starts with --mod highrise and shows that level, not the game's own, and
-Escape in the panel closes the panel, not the game. With the network gone the page reloads from its kept
-files and the mod is still there; removed, it is gone after a reload, while the mod the game comes with
-stays and cannot be removed. The Mods button sits in the margin beside the picture, on a phone too, where a
-tap opens the panel. The console shows no error. The screenshots are kept in --out."""
+"""The page's mods in headless Chromium. Zips that would write outside the mod's folder, hold no game file,
+are damaged, or would unpack past 64 MiB are refused with words in the panel and write nothing; a zip
+dropped on the page is answered as one chosen. The second level, zipped under another name (highrise, with a
+file that is no game file beside it), is added through the file picker, listed with its title, and played:
+the game starts with --mod highrise and shows that level, not the game's own, and Escape in the panel
+closes the panel, not the game. With the network gone the page reloads from its kept files and the mod is
+still there; removed, it is gone after a reload, while the mod the game comes with stays and cannot be
+removed. A mod's name in the address that is not a plain name does not reach the game. The Mods button sits
+in the margin beside the picture, on a phone too, where a tap opens the panel. The console shows no error.
+The screenshots are kept in --out."""
 import argparse
 import base64
 import os
@@ -158,6 +160,14 @@ def main():
             "s.textContent && [s.textContent, s.classList.contains('refused')];"), 20)
 
     try:
+        # A name in the address that is not a plain mod name is no path for the game.
+        driver.get(page + '?mod=..%2F..%2Fhome%2Fweb_user')
+        wait_for('the game to start or stop', lambda: driver.execute_script(
+            "return window.zmFirstText || getComputedStyle(document.getElementById('ended')).display !== 'none'"), 60)
+        arguments = driver.execute_script('return Module.arguments')
+        if '--mod' in arguments:
+            failures.append(f'the address\'s mod "../../home/web_user" reached the game: {arguments}')
+
         driver.get(page)
         started()
         # In the margin beside the picture, off it.
