@@ -135,7 +135,9 @@ const zmMods = (() => {
                           'pack it again as a plain zip.');
       }
       total += e.size;
-      if (total > MOST_BYTES) throw new Refusal(`The zip's files come to more than ${MOST_BYTES / MiB} MiB; a mod is smaller.`);
+      if (total > MOST_BYTES) {
+        throw new Refusal(`The zip's files come to more than ${MOST_BYTES / MiB} MiB; a mod is smaller.`);
+      }
       wanted.set(file, e);
     }
     if (![...wanted.keys()].some((f) => GAME_FILES.includes(f))) {
@@ -288,7 +290,8 @@ const zmMods = (() => {
 
   function play(name) {
     // The mod's files are in the browser's storage before the page goes.
-    keeping.catch(() => {}).then(() => { location.href = location.pathname + (name ? '?mod=' + encodeURIComponent(name) : ''); });
+    const address = location.pathname + (name ? '?mod=' + encodeURIComponent(name) : '');
+    keeping.catch(() => {}).then(() => { location.href = address; });
   }
 
   function render() {
@@ -323,9 +326,9 @@ const zmMods = (() => {
     };
     entry('The game\'s own level', ['No mod (or the one the setup screen chose).'], '', false);
     for (const m of listMods()) {
+      const where = m.added ? 'added by you' : 'comes with the game';
       entry(m.title || m.name, [m.author && 'by ' + m.author, m.description,
-                                `${m.name}: ${m.added ? 'added by you' : 'comes with the game'}; ${m.files.join(', ')}`],
-            m.name, m.added);
+                                `${m.name}: ${where}; ${m.files.join(', ')}`], m.name, m.added);
     }
   }
 
@@ -340,7 +343,9 @@ const zmMods = (() => {
     if (!file) return;
     say(`Reading ${file.name}…`);
     try {
-      if (file.size > MOST_BYTES) throw new Refusal(`${file.name} is larger than ${MOST_BYTES / MiB} MiB; a mod is smaller.`);
+      if (file.size > MOST_BYTES) {
+        throw new Refusal(`${file.name} is larger than ${MOST_BYTES / MiB} MiB; a mod is smaller.`);
+      }
       const mod = await readZip(new Uint8Array(await file.arrayBuffer()), file.name);
       await whenReady();
       if (isFolder(SHIPPED + '/' + mod.name)) {
@@ -359,7 +364,8 @@ const zmMods = (() => {
       try {
         await keep();
       } catch (why) {
-        throw new Refusal(`"${mod.name}" is here until the page closes: the browser would not keep it (${why.message || why}).`);
+        throw new Refusal(`"${mod.name}" is here until the page closes: the browser would not keep it ` +
+                          `(${why.message || why}).`);
       }
       const count = mod.files.size;
       say(`${replaced ? 'Replaced' : 'Added'} "${mod.name}": ${count} file${count === 1 ? '' : 's'}` +
@@ -467,7 +473,8 @@ const zmMods = (() => {
       if (e.target.closest && e.target.closest('#mods, #mods-open, #ended-mods')) e.stopPropagation();
     }, {capture: true, passive: true});
     panel.addEventListener('close', () => {
-      const back = opener && document.contains(opener) && opener.offsetParent ? opener : document.getElementById('canvas');
+      const shown = opener && document.contains(opener) && opener.offsetParent;
+      const back = shown ? opener : document.getElementById('canvas');
       if (back) back.focus();
     });
 

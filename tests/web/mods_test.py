@@ -118,9 +118,9 @@ def main():
          'damaged'),
         ('more than 64 MiB unpacked', make_zip(os.path.join(zips, 'huge.zip'), [('zmarlo.gmp', bytes(65 << 20))]),
          'more than 64 MiB'),
-        ('an unpacked size that lies', lying(os.path.join(zips, 'lying.zip'),
-                                             make_zip(os.path.join(zips, 'zeros.zip'), [('zmarlo.gmp', bytes(1 << 20))]),
-                                             100),
+        ('an unpacked size that lies',
+         lying(os.path.join(zips, 'lying.zip'),
+               make_zip(os.path.join(zips, 'zeros.zip'), [('zmarlo.gmp', bytes(1 << 20))]), 100),
          'damaged'),
         ('no zip at all', raw(os.path.join(zips, 'notzip.zip'), b'PK\x03\x04 not really'), 'not a zip'),
     ]
@@ -279,7 +279,8 @@ def main():
         shot(driver, out('4-phone.png'))
         phone.tap((ml + mr) / 2, (mt + mb) / 2)
         try:
-            wait_for('the panel at a tap', lambda: driver.execute_script("return document.getElementById('mods').open"), 5)
+            wait_for('the panel at a tap',
+                     lambda: driver.execute_script("return document.getElementById('mods').open"), 5)
         except AssertionError as e:
             failures.append(str(e))
 
