@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 """The page's mods in headless Chromium. Zips that would write outside the mod's folder, hold no game file,
-are damaged, or would unpack past 64 MiB are refused with words in the panel and write nothing; a zip
-dropped on the page is answered as one chosen. The second level, zipped under another name (highrise, with a
-file that is no game file beside it), is added through the file picker, listed with its title, and played:
-the game starts with --mod highrise and shows that level, not the game's own, and Escape in the panel
-closes the panel, not the game. With the network gone the page reloads from its kept files and the mod is
-still there; removed, it is gone after a reload, while the mod the game comes with stays and cannot be
-removed. A mod's name in the address that is not a plain name does not reach the game. The Mods button sits
-in the margin beside the picture, on a phone too, where a tap opens the panel. The console shows no error.
-The screenshots are kept in --out."""
+are damaged, would unpack past 64 MiB or take the name of the mod the game comes with are refused with
+words in the panel and write nothing; a zip dropped on the page is answered as one chosen. The second
+level, zipped under another name (highrise, with a file that is no game file beside it), is added through
+the file picker, replacing an older highrise whole, listed with its title, and played: the game starts with
+--mod highrise and shows that level, not the game's own, and Escape in the panel closes the panel, not the
+game. With the network gone the page reloads from its kept files and the mod is still there; removed, it is
+gone after a reload, while the mod the game comes with stays and cannot be removed. A mod's name in the
+address that is not a plain name does not reach the game. The Mods button sits in the margin beside the
+picture, on a phone too, where a tap opens the panel. The console shows no error. The screenshots are kept
+in --out."""
 import argparse
 import base64
 import os
@@ -110,6 +111,9 @@ def main():
         ('one bad path among good ones', make_zip(os.path.join(zips, 'mixed.zip'),
                                                   [('mixed/zmarlo.gmp', level), ('mixed/../../x/ric1.voc', b'x')]),
          "leaves the mod's folder"),
+        ('the name of the mod the game comes with', make_zip(os.path.join(zips, 'mine.zip'),
+                                                             [('towers/zmarlo.gmp', level)]),
+         'comes with a mod called "towers"'),
         ('no game file', make_zip(os.path.join(zips, 'words.zip'),
                                   [('words/mod.conf', b'title = Words\n'), ('words/level.txt', b'x')]),
          "none of the game's files"),
@@ -198,9 +202,14 @@ def main():
             if driver.execute_script(WRITTEN):
                 failures.append(f'{what}: something was written: {driver.execute_script(WRITTEN)}')
 
+        # A first highrise, named by its zip, with a sound the second one lacks: the second replaces it whole.
+        said, is_refusal = choose(make_zip(os.path.join(zips, 'highrise.zip'),
+                                           [('zmarlo.gmp', level), ('RIC1.VOC', b'Creative Voice File\x1a')]))
+        if is_refusal or 'Added "highrise": 2 files.' not in said:
+            failures.append(f'adding the first highrise: the panel says "{said}"')
         said, is_refusal = choose(highrise)
-        if is_refusal or 'Added "highrise"' not in said or '1 other file left out' not in said:
-            failures.append(f'adding highrise: the panel says "{said}"')
+        if is_refusal or 'Replaced "highrise"' not in said or '1 other file left out' not in said:
+            failures.append(f'adding highrise again: the panel says "{said}"')
         written = driver.execute_script(f"return FS.readdir('{FOLDER}/highrise').sort();")
         if written != sorted(['.', '..'] + mod_files):
             failures.append(f'highrise was written as {written}, not {mod_files}')
