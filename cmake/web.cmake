@@ -87,7 +87,7 @@ function(zm_web_targets)
 
   # For a phone's home screen: the manifest, the icons at the sizes phones ask for, the touch controls, and
   # the service worker that keeps every file of the page for play without a network (written last).
-  set(page_files index.html bridge.js touch.js touch.css manifest.webmanifest)
+  set(page_files index.html bridge.js mods.js touch.js touch.css manifest.webmanifest)
   set(kept_files ${page_files} zmarlo.js zmarlo.wasm zmarlo.data icon.png icon-180.png icon-192.png icon-512.png
                  console-font-copyright.txt)
   list(TRANSFORM page_files PREPEND ${CMAKE_SOURCE_DIR}/web/ OUTPUT_VARIABLE page_sources)

@@ -9,6 +9,7 @@ set(node_game ${CMAKE_BINARY_DIR}/zmarlo-node)
 set(native_data ${ZM_NATIVE_BUILD}/data)
 set(tests_dir ${CMAKE_SOURCE_DIR}/tests)
 set(out ${CMAKE_BINARY_DIR}/web-test)
+file(MAKE_DIRECTORY ${out})  # the reference pictures go there, whichever test runs first
 
 foreach(mode record shipped refused timedemo)
   add_test(NAME node_demo_${mode}
@@ -43,3 +44,15 @@ add_test(NAME web_page_update
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/update_test.py --site ${ZM_WEB_OUT}
           --source ${CMAKE_SOURCE_DIR}/web --kept ${kept_list})
 set_tests_properties(web_page_update PROPERTIES TIMEOUT 300 LABELS browser)
+# The page's mods: added from a zip (refused with words when it would write outside its folder, holds no
+# game file or is damaged), played, kept offline, removed.
+add_test(NAME web_mods_reference
+  COMMAND ${node_game} --headless --skip-intro --seed 7 --frames 2 --data ${native_data} --mod towers
+          --screenshot 0:${out}/mods-reference.png)
+set_tests_properties(web_mods_reference PROPERTIES FIXTURES_SETUP mods_reference LABELS browser)
+add_test(NAME web_mods
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/mods_test.py --site ${ZM_WEB_OUT} --out ${out}/mods
+          --mod ${native_data}/mods/towers --play-reference ${out}/play-reference.png
+          --mod-reference ${out}/mods-reference.png)
+set_tests_properties(web_mods PROPERTIES TIMEOUT 300 LABELS browser
+                     FIXTURES_REQUIRED "play_reference;mods_reference")
