@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Every screen of the page by finger, in headless Chromium with a phone's screen and touch emulated: each
 control is a target of at least 44 x 44 px, on the screen, off the picture and (held upright) in the lower
-half, at three sizes in each orientation; the setup screen is reached from the touch layout, a key bound,
+half, at three sizes in each orientation; the manifest has an id, a maskable icon (opaque, the figure inside
+the safe circle) and pictures of play held either way, each the size it says; the setup screen is reached from the touch layout, a key bound,
 saved and left for play by finger, and the address then no longer asks for the setup screen; with a stand-in
 gamepad present the joystick question is answered "N" by finger; Setup in play asks first and the game waits
-meanwhile; a hidden page draws nothing and the game goes on from the same picture after; the console shows no
+meanwhile; a hidden page draws nothing, its sound rests, and the game goes on from the same picture after; the console shows no
 warning and no error over all of it and a reload. The screenshots are kept in --out."""
 import argparse
 import os
@@ -27,8 +28,54 @@ SETTINGS_TEXT = SETTINGS_STORED.replace('done(Boolean(get.result))',
 # What the page's visibility did to the pictures shown: each change with the count of pictures then.
 VISIBILITY_LOG = '''
 window.zmShown = [];
-document.addEventListener('visibilitychange', () => zmShown.push(
-    {state: document.visibilityState, frames: Module.zmFrames ? Module.zmFrames.count : 0, at: performance.now()}));
+const soundState = () => { const c = Module.zmSound && Module.zmSound.context; return c ? c.state : null; };
+document.addEventListener('visibilitychange', () => {
+  zmShown.push({state: document.visibilityState, frames: Module.zmFrames ? Module.zmFrames.count : 0,
+                at: performance.now()});
+  if (document.hidden) setTimeout(() => zmShown.push({state: 'hidden a while', sound: soundState()}), 500);
+});
+'''
+
+# The manifest's id, its maskable icon (every pixel opaque, nothing but the ground outside the circle of 40% of
+# the side around the middle) and its pictures of play (a wide one and a narrow one, as large as they say).
+MANIFEST = '''
+const done = arguments[arguments.length - 1];
+(async () => {
+  const manifest = await (await fetch('manifest.webmanifest')).json();
+  const pixels = async (src) => {
+    const bitmap = await createImageBitmap(await (await fetch(src)).blob());
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+    c.drawImage(bitmap, 0, 0);
+    return {w: bitmap.width, h: bitmap.height, data: c.getImageData(0, 0, bitmap.width, bitmap.height).data};
+  };
+  const found = [];
+  if (!manifest.id) found.push('no id');
+  const maskable = manifest.icons.filter((i) => (i.purpose || '').split(' ').includes('maskable'));
+  if (!maskable.length) found.push('no maskable icon');
+  for (const icon of maskable) {
+    const p = await pixels(icon.src);
+    const ground = p.data.slice(0, 4).join();
+    let clear = 0, outside = 0;
+    for (let y = 0; y < p.h; y++) for (let x = 0; x < p.w; x++) {
+      const i = 4 * (y * p.w + x);
+      if (p.data[i + 3] !== 255) clear++;
+      const r = Math.hypot(x + 0.5 - p.w / 2, y + 0.5 - p.h / 2);
+      if (r > 0.4 * p.w && p.data.slice(i, i + 4).join() !== ground) outside++;
+    }
+    if (clear) found.push(`${icon.src}: ${clear} pixels not opaque`);
+    if (outside) found.push(`${icon.src}: ${outside} pixels of the figure outside the safe circle`);
+    if (`${p.w}x${p.h}` !== icon.sizes) found.push(`${icon.src} is ${p.w}x${p.h}, not ${icon.sizes}`);
+  }
+  const shots = manifest.screenshots || [];
+  for (const factor of ['wide', 'narrow']) {
+    const shot = shots.find((s) => s.form_factor === factor);
+    if (!shot) { found.push(`no ${factor} picture of play`); continue; }
+    const p = await pixels(shot.src);
+    if (`${p.w}x${p.h}` !== shot.sizes || (factor === 'wide') !== (p.w > p.h))
+      found.push(`${shot.src} is ${p.w}x${p.h}, said ${shot.sizes}, ${factor}`);
+  }
+  return found;
+})().then(done, (e) => done([String(e)]));
 '''
 
 
@@ -90,6 +137,7 @@ def main():
         driver.get(base)
         wait_for('the first text screen', lambda: driver.execute_script('return window.zmFirstText'), 60)
         check_sizes(phone, failures)
+        failures += ['manifest: ' + f for f in driver.execute_async_script(MANIFEST)]
         phone.orient((915, 412))
         time.sleep(0.3)
 
@@ -154,6 +202,9 @@ def main():
         shown = driver.execute_script('return [zmShown, Module.zmFrames.count]')
         log, now = shown
         hid = next((e for e in log if e['state'] == 'hidden'), None)
+        rest = next((e for e in log if e['state'] == 'hidden a while'), {})
+        if rest.get('sound') != 'suspended':
+            failures.append(f'the sound of a hidden page: {rest}')
         back = next((e for e in log if e['state'] == 'visible'), None)
         if not hid or not back:
             failures.append(f'the page was never hidden and shown again: {log}')

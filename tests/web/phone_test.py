@@ -105,6 +105,21 @@ class Phone:
         return (l + r) / 2, (t + b) / 2
 
 
+def rgb(css):
+    """'rgb(170, 170, 170)' or 'rgba(0, 0, 0, 0.5)' as (r, g, b, a)."""
+    values = [float(v) for v in css[css.index('(') + 1:-1].split(',')]
+    return tuple(values) + (1,) * (4 - len(values))
+
+
+def contrast(a, b):
+    """The contrast ratio of two colours, as WCAG reckons it."""
+    def luminance(c):
+        lin = [v / 255 / 12.92 if v / 255 <= 0.03928 else ((v / 255 + 0.055) / 1.055) ** 2.4 for v in c[:3]]
+        return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+    hi, lo = sorted((luminance(a), luminance(b)), reverse=True)
+    return (hi + 0.05) / (lo + 0.05)
+
+
 def picture_of(image, rect):
     """The game's picture (the canvas: 4:3 in this layout) out of a screenshot, at 320 x 200."""
     l, t, r, b = (round(v) for v in rect)
@@ -323,6 +338,14 @@ def main():
                 failures.append(f'at 1280 x 857 {corner} is over the picture or off the page ({bl}, {bt})')
             if br - bl < 44 or bb - bt < 44:
                 failures.append(f'at 1280 x 857 {corner} is {br - bl} x {bb - bt}')
+            # Readable on the black page: its text and its edge at least 3:1 against its ground.
+            colours = driver.execute_script(
+                'const s = getComputedStyle(document.querySelector(arguments[0]));'
+                'return [s.color, s.borderTopColor, s.backgroundColor, s.opacity];', corner)
+            ground = rgb(colours[2]) if rgb(colours[2])[3] else (0, 0, 0, 1)
+            for what, colour in (('text', colours[0]), ('edge', colours[1])):
+                if float(colours[3]) < 1 or contrast(rgb(colour), ground) < 3:
+                    failures.append(f'{corner} {what}: {colour} on {colours[2]} (opacity {colours[3]})')
 
         errors = [e for e in console + driver.get_log('browser') if e['level'] == 'SEVERE']
         for e in errors:
