@@ -16,6 +16,9 @@ const zmBridge = (() => {
 
   // The page's own sound starts at the player's first touch or key, as browsers let it: an audio context
   // made before that would only be held back (and the browser would warn of it).
+  //   zmSound         set by the game when it opens its sound: {open, fill(frames)}; the page adds the
+  //                   context and the worklet's node (web/sound-worklet.js), whose asks it answers with fill
+  //   zmStartSound    the game's sound opened: made at once if the player has already touched or pressed a key
   function makeSound(own) {
     const context = own.context = new AudioContext({sampleRate: 44100, latencyHint: 'interactive'});
     context.audioWorklet.addModule('sound-worklet.js').then(() => {
