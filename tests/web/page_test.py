@@ -3,8 +3,8 @@
 Dude walked right and a shot fired. The canvas shows a picture, two screenshots differ where Dude moved,
 F12 offers a 320 x 200 PNG download and says so beside the picture, full screen goes on and off with the
 button and Alt+Enter in any order, nothing asks the browser for gamepads until a (stand-in) pad shows itself
-and then the game takes it up within a frame, Escape brings the end page with its offer to play again, the settings
-file is kept in the browser's storage as soon as the game writes it, and the browser console shows no error.
+and then the game takes it up within a frame, Setup asks first and Escape there goes back to the game,
+Escape brings the end page with its offer to play again, the settings file is kept in the browser's storage as soon as the game writes it, and the browser console shows no error.
 The screenshots are kept in --out. --measure adds the figures: page load to the first text screen, and the
 browser's share of one core over 20 seconds of paced play."""
 import argparse
@@ -265,6 +265,20 @@ def main():
         print(f'a stand-in pad taken up {taken} ms after its first press')
         if taken is None or taken > 60:
             failures.append(f'the stand-in pad was taken up {taken} ms after its first press, not within a frame')
+
+        # Setup in a game asks first and holds the game; Escape there goes back to it and never reaches the
+        # game (where it would quit).
+        driver.find_element('id', 'setup').click()
+        time.sleep(0.3)
+        asked = driver.execute_script('return getComputedStyle(document.getElementById("ask")).display !== "none"'
+                                      ' && Module.zmHeld')
+        press(driver, Keys.ESCAPE)
+        time.sleep(0.5)
+        back = driver.execute_script('return getComputedStyle(document.getElementById("ask")).display === "none"'
+                                     ' && !Module.zmHeld && location.search === ""'
+                                     ' && getComputedStyle(document.getElementById("ended")).display === "none"')
+        if not (asked and back):
+            failures.append(f'Setup in a game: asked and held {asked}, back in the game after Escape {back}')
 
         if args.measure:
             cpu0, t0 = browser_cpu_seconds(driver.service.process.pid), time.monotonic()
