@@ -4,9 +4,10 @@ Dude walked right and a shot fired. The canvas shows a picture, two screenshots 
 F12 offers a 320 x 200 PNG download and says so beside the picture, full screen goes on and off with the
 button and Alt+Enter in any order, nothing asks the browser for gamepads until a (stand-in) pad shows itself
 and then the game takes it up within a frame, Setup asks first and Escape there goes back to the game,
-Escape brings the end page with its offer to play again, the settings file is kept in the browser's storage as soon as the game writes it, and the browser console shows no error.
-The screenshots are kept in --out. --measure adds the figures: page load to the first text screen, and the
-browser's share of one core over 20 seconds of paced play."""
+Escape brings the end page with its offer to play again, the settings file is kept in the browser's storage
+as soon as the game writes it, and the browser console shows no error. The screenshots are kept in --out.
+--measure adds the figures: page load to the first text screen, and the browser's share of one core over 20
+seconds of paced play."""
 import argparse
 import functools
 import http.server
