@@ -85,11 +85,12 @@ function(zm_web_targets)
     COMMAND ${CMAKE_COMMAND} -E copy ${ZM_CONSOLE_FONT_COPYRIGHT} ${ZM_WEB_OUT}/console-font-copyright.txt
     COMMAND ${CMAKE_COMMAND} -E copy ${ZM_NATIVE_BUILD}/icons/hicolor/32x32/apps/zmarlo.png ${ZM_WEB_OUT}/icon.png)
 
-  # For a phone's home screen: the manifest, the icons at the sizes phones ask for, the touch controls, and
-  # the service worker that keeps every file of the page for play without a network (written last).
-  set(page_files index.html bridge.js mods.js touch.js touch.css manifest.webmanifest)
+  # For a phone's home screen: the manifest, the icons at the sizes phones ask for (and one a phone may cut to
+  # its own shape), pictures of play held either way for the offer to install, the touch controls, and the
+  # service worker that keeps every file of the page for play without a network (written last).
+  set(page_files index.html bridge.js mods.js touch.js page.js sound-worklet.js touch.css manifest.webmanifest)
   set(kept_files ${page_files} zmarlo.js zmarlo.wasm zmarlo.data icon.png icon-180.png icon-192.png icon-512.png
-                 console-font-copyright.txt)
+                 icon-maskable-512.png shot-wide.png shot-narrow.png console-font-copyright.txt)
   list(TRANSFORM page_files PREPEND ${CMAKE_SOURCE_DIR}/web/ OUTPUT_VARIABLE page_sources)
   string(REPLACE ";" "," kept_list "${kept_files}")
   add_custom_command(OUTPUT ${ZM_WEB_OUT}/sw.js
@@ -97,10 +98,15 @@ function(zm_web_targets)
     COMMAND ${ZM_NATIVE_BUILD}/zmarlo-assets icon 180 ${ZM_WEB_OUT}/icon-180.png
     COMMAND ${ZM_NATIVE_BUILD}/zmarlo-assets icon 192 ${ZM_WEB_OUT}/icon-192.png
     COMMAND ${ZM_NATIVE_BUILD}/zmarlo-assets icon 512 ${ZM_WEB_OUT}/icon-512.png
+    COMMAND ${ZM_NATIVE_BUILD}/zmarlo-assets icon 512 ${ZM_WEB_OUT}/icon-maskable-512.png --maskable
+    COMMAND ${ZM_NATIVE_BUILD}/zmarlo --headless --skip-intro --seed 7 --frames 120 --data ${ZM_NATIVE_BUILD}/data
+            --screenshot 119:${CMAKE_BINARY_DIR}/play-shot.png
+    COMMAND ${ZM_NATIVE_BUILD}/zmarlo-assets shot ${CMAKE_BINARY_DIR}/play-shot.png 1280 720 ${ZM_WEB_OUT}/shot-wide.png
+    COMMAND ${ZM_NATIVE_BUILD}/zmarlo-assets shot ${CMAKE_BINARY_DIR}/play-shot.png 720 1280 ${ZM_WEB_OUT}/shot-narrow.png
     COMMAND ${CMAKE_COMMAND} -DOUT=${ZM_WEB_OUT} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js
             -DFILES=${kept_list} -P ${CMAKE_SOURCE_DIR}/web/offline.cmake
     DEPENDS zmarlo_web ${page_sources} ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/offline.cmake
-            ${ZM_NATIVE_BUILD}/zmarlo-assets
+            ${ZM_NATIVE_BUILD}/zmarlo-assets ${ZM_NATIVE_BUILD}/zmarlo
     COMMENT "The page's files for phones and for play without a network" VERBATIM)
   add_custom_target(web_page ALL DEPENDS ${ZM_WEB_OUT}/sw.js)
 

@@ -16,7 +16,8 @@ void usage() {
     std::fprintf(stderr,
                  "usage: zmarlo-assets build DIR\n"
                  "       zmarlo-assets banner FILE.inc\n"
-                 "       zmarlo-assets icon SIZE FILE.png\n"
+                 "       zmarlo-assets icon SIZE FILE.png [--maskable]\n"
+                 "       zmarlo-assets shot SCREEN.png WIDTH HEIGHT FILE.png\n"
                  "       zmarlo-assets export FILE DIR [--palette PAL]\n"
                  "       zmarlo-assets pack IN OUT.voc [--bits 8|4|3|2] [--block BYTES]\n"
                  "       zmarlo-assets level check GMP [PICTURE.png]\n"
@@ -49,8 +50,13 @@ int main(int argc, char** argv) {
         return art::write_banner_inc(args[1]);
     }
     if (cmd == "icon") {
-        if (args.size() != 3) return usage_error("icon takes a size and an output file");
-        return art::write_icon(std::atoi(args[1].c_str()), args[2]);
+        const bool maskable = args.size() == 4 && args[3] == "--maskable";
+        if (args.size() != 3 && !maskable) return usage_error("icon takes a size, an output file and --maskable");
+        return art::write_icon(std::atoi(args[1].c_str()), args[2], maskable);
+    }
+    if (cmd == "shot") {
+        if (args.size() != 5) return usage_error("shot takes a screenshot, a width, a height and an output file");
+        return art::write_shot(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()), args[4]);
     }
     if (cmd == "export") {
         std::string file, dir, palette;

@@ -7,6 +7,43 @@ const zmBridge = (() => {
   function game() {
     return typeof Module !== 'undefined' && Module.calledRun && Module._zm_touch_key ? Module : null;
   }
+  const module = () => (typeof Module !== 'undefined' ? Module : {});
+  // The page's sound, once there is one: its own worklet's, or SDL's where the browser has no worklets.
+  function sound() {
+    const m = module();
+    return m.zmSound && m.zmSound.context || m.SDL2 && m.SDL2.audioContext || null;
+  }
+
+  // The page's own sound starts at the player's first touch or key, as browsers let it: an audio context
+  // made before that would only be held back (and the browser would warn of it).
+  //   zmSound         set by the game when it opens its sound: {open, fill(frames)}; the page adds the
+  //                   context and the worklet's node (web/sound-worklet.js), whose asks it answers with fill
+  //   zmStartSound    the game's sound opened: made at once if the player has already touched or pressed a key
+  function makeSound(own) {
+    const context = own.context = new AudioContext({sampleRate: 44100, latencyHint: 'interactive'});
+    context.audioWorklet.addModule('sound-worklet.js').then(() => {
+      const node = new AudioWorkletNode(context, 'zmarlo-sound',
+                                        {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1]});
+      node.port.onmessage = (e) => {
+        let samples = null;
+        try {
+          if (own.open && own.fill) samples = own.fill(e.data);
+        } catch (ended) {}  // the game has stopped
+        samples = samples || new Float32Array(e.data);
+        node.port.postMessage(samples, [samples.buffer]);
+      };
+      node.connect(context.destination);
+      own.node = node;
+    }).catch(() => {});
+    if (holds.size || module().zmSoundResting) context.suspend().catch(() => {});
+  }
+
+  // Why the page holds the game (hidden, a question up); the sound it stopped for that.
+  const holds = new Set();
+  const setupLeft = [];
+  let soundHeld = false;
+  // On the setup screen, from a start at ?setup until it is left for play.
+  let setupScreen = new URLSearchParams(location.search).has('setup');
 
   return {
     running: () => Boolean(game()),
@@ -18,13 +55,69 @@ const zmBridge = (() => {
     //                   each time it has written its settings
     install(module, webglOnCpu) {
       module.zmWebglOnCpu = webglOnCpu;
-      module.zmKeepSettings = () => {
-        if (typeof FS !== 'undefined' && FS.syncfs) FS.syncfs(false, () => {});
+      // One copy at a time: a write while one is on its way is copied once it is done.
+      let copying = false, again = false;
+      const keep = () => {
+        if (typeof FS === 'undefined' || !FS.syncfs) return;
+        if (copying) {
+          again = true;
+          return;
+        }
+        copying = true;
+        FS.syncfs(false, () => {
+          copying = false;
+          if (again) {
+            again = false;
+            keep();
+          }
+        });
+      };
+      module.zmKeepSettings = keep;
+      module.zmStartSound = () => {
+        if (navigator.userActivation && navigator.userActivation.hasBeenActive) zmBridge.startSound();
+      };
+      module.zmSetupLeft = () => {
+        setupScreen = false;
+        for (const f of setupLeft) f();
       };
     },
 
-    //   zmPadSeen       a gamepad has shown itself: the game may take the pads (the page listens for them only
-    //                   now and then until one does)
+    //   zmHeld          the game waits and draws nothing while the page holds it (zmWhenFree: its waits,
+    //                   let go when the page frees it); the sound rests as long
+    hold(why, on) {
+      if (on) holds.add(why);
+      else holds.delete(why);
+      const m = module();
+      const held = holds.size > 0;
+      if (Boolean(m.zmHeld) === held) return;
+      m.zmHeld = held;
+      const context = sound();
+      if (held && context && context.state === 'running') {
+        soundHeld = true;
+        context.suspend().catch(() => {});
+      } else if (!held) {
+        if (soundHeld && context && !m.zmSoundResting) context.resume().catch(() => {});
+        soundHeld = false;
+        const waiting = m.zmWhenFree || [];
+        m.zmWhenFree = [];
+        for (const go of waiting) go();
+      }
+    },
+    held: () => holds.size > 0,
+
+    //   zmSetupLeft     the setup screen was left for play
+    onSetupScreen: () => setupScreen,
+    whenSetupLeft(f) {
+      setupLeft.push(f);
+    },
+    //   zmFullscreen    the game's full screen key: the page's full screen
+    //   zmSaid          a short note for the player beside the picture
+    pageCalls(fullscreen, say) {
+      module().zmFullscreen = fullscreen;
+      module().zmSaid = say;
+    },
+
+    //   zmPadSeen       a gamepad has shown itself (at its first press): the game may take the pads
     padSeen() {
       if (typeof Module !== 'undefined') Module.zmPadSeen = true;
     },
@@ -37,9 +130,14 @@ const zmBridge = (() => {
     //                   and go_on, each with the set-1 key byte the game reads for it (from _zm_hand_actions)
     // Browsers start sound only at a gesture. A sound the game put to rest stays resting.
     startSound() {
-      const sdl = typeof Module !== 'undefined' && Module.SDL2;
-      if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended' && !Module.zmSoundResting) {
-        sdl.audioContext.resume().catch(() => {});
+      const own = module().zmSound;
+      if (own && own.open && !own.context) {
+        makeSound(own);
+        return;
+      }
+      const context = sound();
+      if (context && context.state === 'suspended' && !module().zmSoundResting && !holds.size) {
+        context.resume().catch(() => {});
       }
     },
 

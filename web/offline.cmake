@@ -1,5 +1,6 @@
-# Writes the service worker (sw.js) into the published folder, listing the files it keeps and naming their
-# store by a digest of them all, so that any change to any file is a new build to the browser.
+# Writes the service worker (sw.js) into the published folder, listing the files it keeps with the digest of
+# each (it keeps no other bytes under their names) and naming their store by a digest of them all, so that
+# any change to any file is a new build to the browser.
 # usage: cmake -DOUT=FOLDER -DTEMPLATE=web/sw.js -DFILES=index.html,zmarlo.js,... -P web/offline.cmake
 string(REPLACE "," ";" FILES "${FILES}")
 set(digests "")
@@ -13,7 +14,7 @@ foreach(f ${FILES})
   if(listed)
     string(APPEND listed ", ")
   endif()
-  string(APPEND listed "'${f}'")
+  string(APPEND listed "['${f}', '${d}']")
 endforeach()
 string(SHA256 whole "${digests}")
 string(SUBSTRING ${whole} 0 16 ZM_VERSION)

@@ -3,7 +3,8 @@
 // page hands that byte back (bridge.js), where the host's key has already become the game's, so a control
 // does what its action does whatever keys the keyboard uses. A finger that slides across the pad presses
 // what is under it; several fingers hold several keys. On a text screen a tap on the picture or the page
-// goes on, as a key does. The controls hide at a key or a gamepad button and come back at the next touch.
+// goes on, as a key does. On the setup screen the pad's arrows move, Fire is Enter and Escape goes back. The
+// controls hide at a key or a gamepad button and come back at the next touch.
 'use strict';
 (() => {
   const REPEAT_DELAY_MS = 500, REPEAT_EVERY_MS = 33;  // a keyboard's typematic
@@ -17,7 +18,7 @@
   // A press or each repeat sends the make code again, as a keyboard does; a release the break code. Touches
   // before the game runs press nothing.
   function send(down, name) {
-    zmBridge.key(name, down);
+    zmBridge.key(name === 'fire' && zmBridge.onSetupScreen() ? 'go_on' : name, down);
   }
 
   // Only the key pressed last repeats, as on a keyboard; letting it go stops the repeat.
@@ -43,7 +44,8 @@
       return;
     }
     send(true, name);
-    startRepeat(name);
+    // The pad and Fire repeat while held; a soft key of the row is pressed once.
+    if (!button.closest('#row')) startRepeat(name);
   }
 
   function release(button) {
@@ -79,16 +81,33 @@
     if (shown) watchPads();
   }
 
+  // A control held for a moment shows its name, until the finger lifts.
+  let naming = 0, named = null;
+  function nameLater(button) {
+    clearTimeout(naming);
+    naming = setTimeout(() => {
+      named = button;
+      button.classList.add('named');
+    }, 600);
+  }
+  function unname() {
+    clearTimeout(naming);
+    if (named) named.classList.remove('named');
+    named = null;
+  }
+
   function touchStart(e) {
     show(true);
     for (const t of e.changedTouches) {
+      const control = t.target.closest && t.target.closest('#touch button');
+      if (control) nameLater(control);
       const button = controlAt(t.clientX, t.clientY);
       if (button) {
         e.preventDefault();  // no mouse events, no zoom, no selection
         heldBy.set(t.identifier, button);
         press(button);
-      } else if (t.target.closest && t.target.closest('#touch button, #fullscreen, #ended')) {
-        // the page's own buttons (full screen) act on their click
+      } else if (t.target.closest && t.target.closest('button, #ended, #ask, #note')) {
+        // the page's own buttons (full screen, setup, a question's) act on their click
       } else if (zmBridge.textScreenShown()) {
         e.preventDefault();
         // Down and up a moment apart, as a finger's tap is.
@@ -113,6 +132,7 @@
   }
 
   function touchEnd(e) {
+    unname();
     for (const t of e.changedTouches) {
       const button = heldBy.get(t.identifier);
       if (!button) continue;
@@ -122,11 +142,9 @@
     }
   }
 
-  // While a page listens for gamepads the browser looks for them 60 times a second, a few per cent of a
-  // core. Until a pad shows itself the page listens one second in three (the browser tells of a pad at a
-  // press of its buttons, and again at the next second of listening); once one has, the game takes the pads
-  // (zmBridge.padSeen) and the page listens all the time.
-  const padListening = 1000, padPeriod = 3000;
+  // The browser tells of a pad at the first press of its buttons; until then nothing asks it for its pads
+  // (which would have it look for them 60 times a second). Once one has shown itself, the game takes the
+  // pads (zmBridge.padSeen).
   let padSeen = false;
   function padFound() {
     if (padSeen) return;
@@ -134,16 +152,7 @@
     zmBridge.padSeen();
     show(false);  // a pad's button was pressed
   }
-  function listenForPads() {
-    if (padSeen) return;
-    window.addEventListener('gamepadconnected', padFound);
-    setTimeout(() => {
-      if (padSeen) return;
-      window.removeEventListener('gamepadconnected', padFound);
-      setTimeout(listenForPads, padPeriod - padListening);
-    }, padListening);
-  }
-  if (navigator.getGamepads) listenForPads();
+  if (navigator.getGamepads) window.addEventListener('gamepadconnected', padFound);
 
   // A gamepad in use hides the controls; the browser tells of a button only when asked.
   let padTimer = 0;
@@ -169,6 +178,7 @@
   // Browsers start sound only at a gesture, and a touch is one when the finger lifts.
   document.addEventListener('touchend', zmBridge.startSound, true);
   document.addEventListener('pointerup', zmBridge.startSound, true);
+  window.addEventListener('keydown', zmBridge.startSound, true);
   // A key from a keyboard hides the controls (the page itself sends no key events).
   window.addEventListener('keydown', (e) => { if (e.isTrusted) show(false); }, true);
   window.addEventListener('blur', releaseAll);

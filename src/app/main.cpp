@@ -23,6 +23,7 @@
 #include "platform/data_path.h"
 #include "platform/os.h"
 #include "platform/platform.h"
+#include "platform/storage.h"
 
 namespace {
 
@@ -207,6 +208,7 @@ exit_code run_setup_screen() {
     }
     platform::set_frame_rate(opts.fps);
     platform::set_voice_device(platform::VoiceDevice::automatic);
+    platform::setup_left_for_play();
     return {};
 }
 

@@ -7,5 +7,7 @@ namespace platform {
 
 // After a file of the player's has been written whole.
 void keep_written_files();
+// The setup screen was left for play: a page's address no longer asks for it, so a reload plays.
+void setup_left_for_play();
 
 }  // namespace platform

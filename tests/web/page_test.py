@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """The game's page in headless Chromium: served from 127.0.0.1, typed through the text screens into play,
 Dude walked right and a shot fired. The canvas shows a picture, two screenshots differ where Dude moved,
-F12 offers a 320 x 200 PNG download, nothing asks the browser for gamepads until a (stand-in) pad shows
-itself and then the game takes it up, Escape brings the end page with its offer to play again, the settings
-file is kept in the browser's storage as soon as the game writes it, and the browser console shows no error.
-The screenshots are kept in --out. --measure adds the figures: page load to the first text screen, and the
-browser's share of one core over 20 seconds of paced play."""
+F12 offers a 320 x 200 PNG download and says so beside the picture, full screen goes on and off with the
+button and Alt+Enter in any order, nothing asks the browser for gamepads until a (stand-in) pad shows itself
+and then the game takes it up within a frame, Setup asks first and Escape there goes back to the game,
+Escape brings the end page with its offer to play again, the settings file is kept in the browser's storage
+as soon as the game writes it, and the browser console shows no error. The screenshots are kept in --out.
+--measure adds the figures: page load to the first text screen, and the browser's share of one core over 20
+seconds of paced play."""
 import argparse
 import functools
 import http.server
@@ -228,16 +230,56 @@ def main():
         except AssertionError as e:
             failures.append(str(e))
 
-        # Until a gamepad shows itself nothing asks the browser for its pads (which would have it look for
-        # them 60 times a second); the page listens now and then, and a pad that shows itself is taken up.
-        if driver.execute_script('return zmPadCalls'):
-            failures.append('the page asked for gamepads before one showed itself')
         try:
-            wait_for('the stand-in pad seen',
-                     lambda: driver.execute_script('zmPlugInPad(); return !!Module.zmPadSeen'), 10)
-            wait_for('the stand-in pad taken up', lambda: driver.execute_script('return zmPadCalls'), 5)
+            wait_for('the note of the screenshot', lambda: driver.execute_script(
+                'const n = document.getElementById("note");'
+                'return getComputedStyle(n).display !== "none" && n.textContent.includes("zmarlo-")'), 3)
         except AssertionError as e:
             failures.append(str(e))
+
+        # Full screen: the button (shown out of full screen) and the game's key toggle the same one, in any order.
+        full = 'return document.fullscreenElement ? document.fullscreenElement.id : null'
+        steps = []
+        for how in ('button', 'Alt+Enter', 'Alt+Enter', 'Alt+Enter', 'button', 'Alt+Enter'):
+            if how == 'button':
+                driver.find_element('id', 'fullscreen').click()
+            else:
+                ActionChains(driver).key_down(Keys.ALT).key_down(Keys.ENTER).pause(0.05) \
+                    .key_up(Keys.ENTER).key_up(Keys.ALT).perform()
+            time.sleep(0.5)
+            steps.append(driver.execute_script(full))
+        if steps != ['game', None, 'game', None, 'game', None]:
+            failures.append(f'full screen by button, Alt+Enter three times, button, Alt+Enter: {steps}')
+
+        # Until a gamepad shows itself nothing asks the browser for its pads (which would have it look for
+        # them 60 times a second); the page listens all the time, and the game takes up a pad at its first
+        # press, within a frame.
+        if driver.execute_script('return zmPadCalls'):
+            failures.append('the page asked for gamepads before one showed itself')
+        taken = driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const start = performance.now();
+            zmPlugInPad();
+            const look = () => zmPadCalls ? done(performance.now() - start)
+                                          : performance.now() - start > 2000 ? done(null) : setTimeout(look, 2);
+            look();""")
+        print(f'a stand-in pad taken up {taken} ms after its first press')
+        if taken is None or taken > 60:
+            failures.append(f'the stand-in pad was taken up {taken} ms after its first press, not within a frame')
+
+        # Setup in a game asks first and holds the game; Escape there goes back to it and never reaches the
+        # game (where it would quit).
+        driver.find_element('id', 'setup').click()
+        time.sleep(0.3)
+        asked = driver.execute_script('return getComputedStyle(document.getElementById("ask")).display !== "none"'
+                                      ' && Module.zmHeld')
+        press(driver, Keys.ESCAPE)
+        time.sleep(0.5)
+        back = driver.execute_script('return getComputedStyle(document.getElementById("ask")).display === "none"'
+                                     ' && !Module.zmHeld && location.search === ""'
+                                     ' && getComputedStyle(document.getElementById("ended")).display === "none"')
+        if not (asked and back):
+            failures.append(f'Setup in a game: asked and held {asked}, back in the game after Escape {back}')
 
         if args.measure:
             cpu0, t0 = browser_cpu_seconds(driver.service.process.pid), time.monotonic()

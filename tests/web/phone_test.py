@@ -7,8 +7,8 @@ the shot's sound wakes the sound that rested in silence, and it rests again afte
 Screenshot offers the picture as a download; a key from the keyboard hides the controls and a touch brings
 them back. Then portrait: the picture across the top, the controls below it, the
 pad walks. Then the network goes (the server stops and the browser is offline): the page reloads from the kept
-files and reaches play. On a desktop's screen of 1280 x 857 the full screen button is in the margin, off the
-picture. The console shows no error.
+files and reaches play. On a desktop's screen of 1280 x 857 the full screen and setup buttons are in the margin,
+off the picture. The console shows no error.
 The screenshots are kept in --out."""
 import argparse
 import os
@@ -26,10 +26,11 @@ from page_test import browser, serve, shot, wait_for, lit_share
 LANDSCAPE = (915, 412)
 PORTRAIT = (412, 915)
 # The page's sound: running, resting (the game put it to rest while silent), or what the browser says.
-SOUND_STATE = ('const c = Module.SDL2 && Module.SDL2.audioContext; if (!c) return null;'
+SOUND_STATE = ('const c = (Module.zmSound && Module.zmSound.context) || (Module.SDL2 && Module.SDL2.audioContext); if (!c) return null;'
                'return c.state === "suspended" && Module.zmSoundResting ? "resting" : c.state;')
 NAMES = ['Left', 'Right', 'Jump', 'Jump left', 'Jump right', 'Down', 'Fire',
-         'Pause', 'Detail', 'Darker', 'Brighter', 'Full screen', 'Screenshot']
+         'Pause', 'Detail', 'Darker', 'Brighter', 'Full screen', 'Screenshot',
+         'Add a nake', 'Add a simmer', 'Yes', 'No', 'Escape', 'Setup']
 
 # The game's key bytes the controls hand over ('down 4d', 'up 39'): a make code again while its key is down
 # is a repeat, counted apart; the test's own fingers are counted by what is held when.
@@ -97,8 +98,26 @@ class Phone:
             'return [r.left, r.top, r.right, r.bottom];', selector)
 
     def centre(self, label):
-        l, t, r, b = self.rect(f'[aria-label="{label}"]:not(#fullscreen)')
+        return self.centre_of(f'#touch [aria-label="{label}"]')
+
+    def centre_of(self, selector):
+        l, t, r, b = self.rect(selector)
         return (l + r) / 2, (t + b) / 2
+
+
+def rgb(css):
+    """'rgb(170, 170, 170)' or 'rgba(0, 0, 0, 0.5)' as (r, g, b, a)."""
+    values = [float(v) for v in css[css.index('(') + 1:-1].split(',')]
+    return tuple(values) + (1,) * (4 - len(values))
+
+
+def contrast(a, b):
+    """The contrast ratio of two colours, as WCAG reckons it."""
+    def luminance(c):
+        lin = [v / 255 / 12.92 if v / 255 <= 0.03928 else ((v / 255 + 0.055) / 1.055) ** 2.4 for v in c[:3]]
+        return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+    hi, lo = sorted((luminance(a), luminance(b)), reverse=True)
+    return (hi + 0.05) / (lo + 0.05)
 
 
 def picture_of(image, rect):
@@ -194,7 +213,7 @@ def main():
         if lit_share(shot(driver, out('1-landscape-text.png'))) < 0.005:
             failures.append('the first text screen shows nothing')
         check_layout(phone, LANDSCAPE, failures, 'landscape')
-        sound_before = driver.execute_script('return Module.SDL2 && Module.SDL2.audioContext.state')
+        sound_before = driver.execute_script(SOUND_STATE)
 
         # A tap on the picture passes each text screen; the first one starts the sound.
         into_play(phone, reference, args.out, '2-landscape-play.png')
@@ -312,10 +331,21 @@ def main():
         driver.refresh()
         wait_for('the first text screen', lambda: driver.execute_script('return window.zmFirstText'), 60)
         shot(driver, out('10-desktop-text.png'))
-        bl, bt, br, bb = phone.rect('#fullscreen')
         pw = 857 * 4 / 3
-        if br > (1280 - pw) / 2 and bl < (1280 + pw) / 2 or br > 1280 or bb > 857:
-            failures.append(f'at 1280 x 857 the full screen button is over the picture ({bl}, {bt})')
+        for corner in ('#fullscreen', '#setup'):
+            bl, bt, br, bb = phone.rect(corner)
+            if br > (1280 - pw) / 2 and bl < (1280 + pw) / 2 or br > 1280 or bb > 857 or bl < 0 or bt < 0:
+                failures.append(f'at 1280 x 857 {corner} is over the picture or off the page ({bl}, {bt})')
+            if br - bl < 44 or bb - bt < 44:
+                failures.append(f'at 1280 x 857 {corner} is {br - bl} x {bb - bt}')
+            # Readable on the black page: its text and its edge at least 3:1 against its ground.
+            colours = driver.execute_script(
+                'const s = getComputedStyle(document.querySelector(arguments[0]));'
+                'return [s.color, s.borderTopColor, s.backgroundColor, s.opacity];', corner)
+            ground = rgb(colours[2]) if rgb(colours[2])[3] else (0, 0, 0, 1)
+            for what, colour in (('text', colours[0]), ('edge', colours[1])):
+                if float(colours[3]) < 1 or contrast(rgb(colour), ground) < 3:
+                    failures.append(f'{corner} {what}: {colour} on {colours[2]} (opacity {colours[3]})')
 
         errors = [e for e in console + driver.get_log('browser') if e['level'] == 'SEVERE']
         for e in errors:

@@ -56,3 +56,9 @@ add_test(NAME web_mods
           --mod-reference ${out}/mods-reference.png)
 set_tests_properties(web_mods PROPERTIES TIMEOUT 300 LABELS browser
                      FIXTURES_REQUIRED "play_reference;mods_reference")
+# Every screen by finger: the controls' sizes at six screens, the setup screen and the joystick question,
+# Setup asking first, rest while hidden, and a console without warnings.
+add_test(NAME web_finger
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/finger_test.py --site ${ZM_WEB_OUT} --out ${out}/finger
+          --play-reference ${out}/play-reference.png)
+set_tests_properties(web_finger PROPERTIES TIMEOUT 300 LABELS browser FIXTURES_REQUIRED play_reference)

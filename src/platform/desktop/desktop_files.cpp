@@ -4,5 +4,6 @@
 namespace platform {
 
 void keep_written_files() {}
+void setup_left_for_play() {}
 
 }  // namespace platform

@@ -7,6 +7,7 @@ namespace platform {
 
 std::unique_ptr<PictureOutput> own_picture_output(ScaleMode) { return nullptr; }
 bool may_look_for_pads() { return true; }
+bool home_toggles_fullscreen() { return false; }
 void give_screenshot() { take_screenshot(); }
 
 }  // namespace platform

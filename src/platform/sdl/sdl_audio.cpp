@@ -43,6 +43,7 @@ void SDLCALL callback(void*, Uint8* stream, int len) {
 }  // namespace
 
 std::unique_ptr<AudioDevice> open_sdl_audio(AudioFill fill) {
+    if (std::unique_ptr<AudioDevice> own = own_audio_device(fill)) return own;
     quiet_audio_library();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     SDL_AudioSpec want{}, have{};

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/audio_device.h"
 #include "platform/system.h"
 
 struct SDL_Window;
@@ -35,6 +36,9 @@ void note_frame_shown();
 // Keys and pads (sdl_events.cpp).
 // The screenshot key: a file in the pictures folder (desktop/desktop_window.cpp), a download (web/page_window.cpp).
 void give_screenshot();
+// The full screen key: true when the home took it its own way (a page: the page's full screen, which its
+// button also uses), false for the window's own (desktop/desktop_window.cpp, web/page_window.cpp).
+bool home_toggles_fullscreen();
 // True once the game may look for gamepads: always in a window; in a page once one has shown itself (the
 // page listens for them only now and then until one does: web/page_window.cpp).
 bool may_look_for_pads();
@@ -49,6 +53,9 @@ bool display_gone_under();
 void take_up_lost_display();
 
 // The sound (sdl_audio.cpp): desktop/desktop_sound.cpp, web/page_sound.cpp.
+// The home's own audio device in place of SDL's (null: SDL's): a page's sound through an audio worklet
+// where the browser has one.
+std::unique_ptr<AudioDevice> own_audio_device(AudioFill fill);
 // The device's buffer asked for, in frames.
 int sound_buffer_frames();
 // Each buffer as it goes to the device (the page puts its sound to rest after a second of silence).

@@ -203,6 +203,7 @@ void SdlSystem::present_scaled_by_cpu(const uint32_t* source, int w, int h, int 
 }
 
 void SdlSystem::toggle_fullscreen() {
+    if (home_toggles_fullscreen()) return;
     const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);

@@ -6,5 +6,6 @@
 namespace platform {
 
 void keep_written_files() { page::keep_settings(); }
+void setup_left_for_play() { page::setup_left(); }
 
 }  // namespace platform

@@ -33,6 +33,10 @@ void give_screenshot() { offer_screenshot_download(); }
 
 bool may_look_for_pads() { return page::pad_seen(); }
 
+// The page's full screen holds its controls and corner buttons with the picture; its button and the key
+// toggle the same one.
+bool home_toggles_fullscreen() { return page::fullscreen(); }
+
 void note_frame_shown() { page::note_frame(); }
 
 void watch_display(SDL_Window*) {}
