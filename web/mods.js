@@ -243,18 +243,12 @@ const zmMods = (() => {
   // ---- The panel ----
 
   const STYLE = `
-    #mods-open { position: fixed; right: 120px; bottom: 8px; height: 36px; padding: 4px 10px; font: inherit;
-                 color: #aaa; background: #0008; border: 1px solid #555; border-radius: 3px; opacity: .35;
-                 cursor: pointer; }
-    #mods-open:hover, #mods-open:focus-visible { opacity: 1; }
-    :fullscreen #mods-open { display: none; }
-    /* On a touch screen: in the margin left of the picture, above the pad; upright, above Fire. */
-    html.touch-shown #mods-open { left: 8px !important; top: 8px !important; right: auto !important;
-                                  bottom: auto !important; height: 40px; opacity: .7; }
-    @media (orientation: portrait) {
-      html.touch-shown #mods-open { left: auto !important; top: auto !important; right: 16px !important;
-                                    bottom: calc(40px + min(28vw, 120px)) !important; }
-    }
+    #mods-open { position: fixed; right: 120px; bottom: 8px; box-sizing: border-box; min-width: 44px; height: 44px;
+                 padding: 0 8px; font: bold 11px/1 sans-serif; color: #aaa; background: #000;
+                 border: 1px solid #888; border-radius: 3px; cursor: pointer; }
+    #mods-open:hover, #mods-open:focus-visible { color: #fff; border-color: #fff; }
+    /* A touch screen has its own Mods: beside Setup's question in play, in Setup's place on the setup screen. */
+    :fullscreen #mods-open, html.touch-shown #mods-open { display: none; }
     #mods { width: min(40em, 92vw); max-height: 88vh; box-sizing: border-box; padding: 12px 16px; color: #ccc;
             background: #111; border: 1px solid #666; border-radius: 4px; font: 15px/1.4 monospace; }
     #mods::backdrop { background: #000a; }
@@ -264,7 +258,7 @@ const zmMods = (() => {
                border-top: 1px solid #333; }
     #mods .about { flex: 1 1 16em; min-width: 0; overflow-wrap: anywhere; }
     #mods .about small { display: block; color: #888; }
-    #mods button { min-height: 40px; padding: 4px 14px; font: inherit; color: #ddd; background: #333;
+    #mods button { min-height: 44px; min-width: 44px; padding: 4px 14px; font: inherit; color: #ddd; background: #333;
                    border: 1px solid #777; border-radius: 3px; cursor: pointer; }
     #mods button:focus-visible { outline: 2px solid #fff; }
     #mods .bar { display: flex; flex-wrap: wrap; gap: 8px; margin-top: 10px; }
@@ -387,10 +381,12 @@ const zmMods = (() => {
     render();
   }
 
+  // The game waits while the panel is up: a mod is chosen without losing a life to the nakes meanwhile.
   function open() {
     opener = document.activeElement;
     render();
     if (!panel.open) panel.showModal();
+    zmBridge.hold('mods', true);
   }
 
   // Beside Setup wherever the page has put it: above it in the margin beside the picture, else to its left.
@@ -428,6 +424,16 @@ const zmMods = (() => {
     } else {
       document.getElementById('game').append(openButton);
     }
+    // On a touch screen: Mods beside Setup's question in play, and on the setup screen in Setup's place.
+    const askMods = document.getElementById('ask-mods');
+    if (askMods) {
+      askMods.addEventListener('click', () => {
+        document.getElementById('ask-back').click();
+        open();
+      });
+    }
+    const touchMods = document.getElementById('touch-mods');
+    if (touchMods) touchMods.addEventListener('click', open);
     const again = document.getElementById('again');
     if (again) {
       const more = button('Mods', 'Mods', open);
@@ -470,9 +476,10 @@ const zmMods = (() => {
     // The keys and touches in the panel are the panel's, not the game's (nor the touch controls').
     for (const type of ['keydown', 'keyup', 'keypress']) panel.addEventListener(type, (e) => e.stopPropagation());
     window.addEventListener('touchstart', (e) => {
-      if (e.target.closest && e.target.closest('#mods, #mods-open, #ended-mods')) e.stopPropagation();
+      if (e.target.closest && e.target.closest('#mods, #mods-open, #ended-mods, #touch-mods, #ask-mods')) e.stopPropagation();
     }, {capture: true, passive: true});
     panel.addEventListener('close', () => {
+      zmBridge.hold('mods', false);
       const shown = opener && document.contains(opener) && opener.offsetParent;
       const back = shown ? opener : document.getElementById('canvas');
       if (back) back.focus();

@@ -90,7 +90,8 @@ def check_sizes(phone, failures):
         if r - l < 200:
             failures.append(f'{where}: the picture is only {r - l:.0f} px wide')
         boxes = d.execute_script(
-            'return [...document.querySelectorAll("#touch button")].map((e) => {'
+            'return [...document.querySelectorAll("#touch button")].filter((e) => e.getClientRects().length)'
+            '  .map((e) => {'
             '  const r = e.getBoundingClientRect();'
             '  return [e.getAttribute("aria-label"), r.left, r.top, r.right, r.bottom]; })')
         for name, cl, ct, cr, cb in boxes:

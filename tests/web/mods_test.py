@@ -8,7 +8,8 @@ the file picker, replacing an older highrise whole, listed with its title, and p
 game. With the network gone the page reloads from its kept files and the mod is still there; removed, it is
 gone after a reload, while the mod the game comes with stays and cannot be removed. A mod's name in the
 address that is not a plain name does not reach the game. The Mods button sits in the margin beside the
-picture, on a phone too, where a tap opens the panel. The console shows no error. The screenshots are kept
+picture; on a phone a touch control opens it (beside Setup's question in play, in Setup's place on the
+setup screen), and the game waits while it is up. The console shows no error. The screenshots are kept
 in --out."""
 import argparse
 import base64
@@ -269,29 +270,54 @@ def main():
         if driver.execute_script(WRITTEN):
             failures.append(f'after removing highrise the mods folder holds {driver.execute_script(WRITTEN)}')
 
-        # On a phone the button shows beside the picture, held either way, and a tap opens the panel.
+        # On a phone the page's Mods is a touch control: beside Setup's question in play (the game held while
+        # the panel is up), and in Setup's place on the setup screen; never over the picture.
         phone = Phone(driver)
         phone.orient(LANDSCAPE)
         driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
-        driver.get(page)
-        started()
+
+        # A control in the layout stays off the picture; one in the question (which covers the page) need not.
+        def panel_at_tap(where, selector, size, in_layout):
+            w, h = size
+            l, t, r, b = phone.rect('#canvas')
+            ml, mt, mr, mb = phone.rect(selector)
+            if mr - ml < 44 or mb - mt < 44:
+                failures.append(f'{where}: the Mods control is {mr - ml:.0f} x {mb - mt:.0f}')
+            elif in_layout and (ml < r and mr > l and mt < b and mb > t) or ml < 0 or mt < 0 or mr > w or mb > h:
+                failures.append(f'{where}: the Mods control is over the picture or off the screen '
+                                f'({ml:.0f},{mt:.0f})-({mr:.0f},{mb:.0f})')
+            phone.tap((ml + mr) / 2, (mt + mb) / 2)
+            try:
+                wait_for(f'{where}: the panel at a tap',
+                         lambda: driver.execute_script("return document.getElementById('mods').open"), 5)
+                if not driver.execute_script('return zmBridge.held()'):
+                    failures.append(f'{where}: the game goes on under the panel')
+            except AssertionError as e:
+                failures.append(str(e))
+            driver.execute_script("document.getElementById('mods').close()")
+
         for size in (LANDSCAPE, PORTRAIT):
             phone.orient(size)
+            driver.get(page)
+            started()
             time.sleep(0.5)
-            l, t, r, b = phone.rect('#canvas')
-            ml, mt, mr, mb = phone.rect('#mods-open')
-            if not driver.find_element(By.ID, 'mods-open').is_displayed() or mr <= ml:
-                failures.append(f'on a phone at {size} the Mods button does not show')
-            elif ml < r and mr > l and mt < b and mb > t or ml < 0 or mt < 0 or mr > size[0] or mb > size[1]:
-                failures.append(f'on a phone at {size} the Mods button is over the picture or off the screen '
-                                f'({ml:.0f},{mt:.0f})-({mr:.0f},{mb:.0f})')
+            phone.tap(*phone.centre('Setup'))
+            wait_for('the question at Setup', lambda: driver.find_element(By.ID, 'ask-mods').is_displayed(), 5)
+            if not driver.execute_script('return zmBridge.held()'):
+                failures.append(f'at {size} the game goes on under the question')
+            panel_at_tap(f'in play at {size}', '#ask-mods', size, False)
+            if driver.find_element(By.ID, 'ask').is_displayed():
+                failures.append(f'at {size} the question stays up under the panel')
+            if driver.execute_script('return zmBridge.held()'):
+                failures.append(f'at {size} the game stays held after the panel is closed')
+            driver.get(page + '?setup')
+            wait_for('the setup screen', lambda: driver.execute_script(
+                'return typeof Module !== "undefined" && Module.calledRun'), 60)
+            time.sleep(0.5)
+            if driver.find_element(By.ID, 'touch-setup').is_displayed():
+                failures.append(f'on the setup screen at {size} the Setup control shows')
+            panel_at_tap(f'on the setup screen at {size}', '#touch-mods', size, True)
         shot(driver, out('4-phone.png'))
-        phone.tap((ml + mr) / 2, (mt + mb) / 2)
-        try:
-            wait_for('the panel at a tap',
-                     lambda: driver.execute_script("return document.getElementById('mods').open"), 5)
-        except AssertionError as e:
-            failures.append(str(e))
 
         console += driver.get_log('browser')
         for e in console:
