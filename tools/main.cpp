@@ -16,7 +16,8 @@ void usage() {
     std::fprintf(stderr,
                  "usage: zmarlo-assets build DIR\n"
                  "       zmarlo-assets banner FILE.inc\n"
-                 "       zmarlo-assets icon SIZE FILE.png\n"
+                 "       zmarlo-assets icon SIZE FILE.png|FILE.inc\n"
+                 "       zmarlo-assets ico FILE.ico [--setup]\n"
                  "       zmarlo-assets export FILE DIR [--palette PAL]\n"
                  "       zmarlo-assets pack IN OUT.voc [--bits 8|4|3|2] [--block BYTES]\n"
                  "       zmarlo-assets level check GMP [PICTURE.png]\n"
@@ -51,6 +52,11 @@ int main(int argc, char** argv) {
     if (cmd == "icon") {
         if (args.size() != 3) return usage_error("icon takes a size and an output file");
         return art::write_icon(std::atoi(args[1].c_str()), args[2]);
+    }
+    if (cmd == "ico") {
+        const bool setup = args.size() == 3 && args[2] == "--setup";
+        if (args.size() != 2 && !setup) return usage_error("ico takes an output file and --setup");
+        return art::write_ico(args[1], setup);
     }
     if (cmd == "export") {
         std::string file, dir, palette;

@@ -137,7 +137,9 @@ Canvas big_nake(double yaw, double phase, double scale);
 
 int build_all(const std::string& dir);
 int write_banner_inc(const std::string& path);
-int write_icon(int size, const std::string& path);  // a square PNG, the player on a clear ground
+int write_icon(int size, const std::string& path);  // a square PNG, the player on a clear ground (.inc: its bytes)
+// The Windows icon file, 16 to 256 pixels; setup: with the setup program's mark.
+int write_ico(const std::string& path, bool setup);
 int export_file(const std::string& file, const std::string& dir, const std::string& palette);
 
 }  // namespace art
