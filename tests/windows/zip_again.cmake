@@ -9,14 +9,12 @@ set(tree "${OUT}/a folder with spaces/zmarlo")
 file(MAKE_DIRECTORY "${tree}")
 # The tree as a clone has it, with Debian's sources the Makefile fetches into it (SDL's licence only: SDL
 # itself is the prebuilt library).
-execute_process(COMMAND git -C ${SOURCE} ls-files -z --cached --others --exclude-standard
-                OUTPUT_VARIABLE files RESULT_VARIABLE rc)
+execute_process(COMMAND git -C ${SOURCE} -c core.quotePath=false ls-files --cached --others --exclude-standard
+                OUTPUT_VARIABLE files RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cannot list the tree's files")
 endif()
-string(REPLACE "\n" "" files "${files}")
-string(REPLACE ";" "\\;" files "${files}")
-string(REPLACE "\0" ";" files "${files}")
+string(REPLACE "\n" ";" files "${files}")
 foreach(f ${files})
   if(EXISTS "${SOURCE}/${f}" AND NOT IS_DIRECTORY "${SOURCE}/${f}")
     get_filename_component(to "${tree}/${f}" DIRECTORY)
