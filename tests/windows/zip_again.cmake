@@ -26,8 +26,14 @@ set(sources "${tree}/${sources_name}")
 file(COPY ${ZM_SOURCES}/zlib ${ZM_SOURCES}/speexdsp DESTINATION "${sources}")
 file(COPY ${ZM_SOURCES}/libsdl2/src/LICENSE.txt DESTINATION "${sources}/libsdl2/src")
 
-# The zip's entries take the last commit's time, as in a clone of it.
-execute_process(COMMAND git -C ${SOURCE} log -1 --format=%ct OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE)
+# The entries' time is the last commit's when the zip was packed: the same here, though a commit since has
+# not packed it again.
+execute_process(COMMAND python3 -c "import calendar, sys, zipfile
+print(calendar.timegm(zipfile.ZipFile(sys.argv[1]).infolist()[0].date_time + (0, 0, 0)))" ${ZIP}
+                OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT epoch MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "cannot read the time of ${ZIP}'s entries")
+endif()
 set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
 set(build "${tree}/build-windows/game")
 execute_process(COMMAND ${CMAKE_COMMAND} -S "${tree}" -B "${build}" "-DCMAKE_TOOLCHAIN_FILE=${tree}/cmake/mingw-w64.cmake"
