@@ -54,6 +54,16 @@ colours=$(identify -format '%k' "$work/windows.png")
 [ "$colours" -gt 1 ] || fail "the window shows no text"
 ls "$prefix"/drive_c/users/*/AppData/Roaming/zmarlo/zmarlo.conf >/dev/null 2>&1 ||
   fail "no settings file under %APPDATA%\\zmarlo"
+# README.txt names every setting the settings file the native game wrote has: its lines, the pad's and mod's
+# settings and key.ACTION in its comments, and every action.
+readme="$(dirname "$0")/../../dist/windows/README.txt"
+conf="$work/config/zmarlo/zmarlo.conf"
+[ -s "$conf" ] || fail "the native game wrote no settings file"
+names=$(sed -n 's/^\([a-z.]*\) = .*/\1/p' "$conf"; grep -o 'pad\.[a-z0-9]*\|key\.ACTION\|mod = ' "$conf" | sed 's/ = //';
+        sed -n '/Actions:/,/An action not named/p' "$conf" | sed 's/.*Actions://; s/\. An action.*//; s/^# //' | tr ' ' '\n')
+for name in $names; do
+  grep -q -- "$name" "$readme" || fail "README.txt does not name the setting $name"
+done
 # The game's own icon on both windows, 32 pixels square as the game hands it over.
 for side in native windows; do
   grep -q 'Icon (32 x 32)' "$work/$side.icon" || fail "the $side window shows no icon of the game's: $(head -c 200 "$work/$side.icon")"
