@@ -44,7 +44,7 @@ WEB_OUT ?= build-web
 WEB_PACKAGES := emscripten
 WEB_TEST_PACKAGES := chromium chromium-driver python3-selenium python3-pil
 WINDOWS_BUILD ?= build-windows
-WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix python3
 WINDOWS_TEST_PACKAGES := wine64
 MINGW_TOOLCHAIN := $(abspath cmake/mingw-w64.cmake)
 # emcc finds acorn there; its sanity check, done at every call otherwise, is skipped.
@@ -133,8 +133,8 @@ web-test-deps: web-deps
 $(WEB_BUILD)/CMakeCache.txt: | web-deps
 	sh web/fetch-sources.sh $(SOURCES) libsdl2 zlib speexdsp
 	$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	  -DZM_WEB_SOURCES=$(abspath $(SOURCES)) -DZM_NATIVE_BUILD=$(abspath $(BUILD)) \
-	  -DZM_WEB_OUT=$(abspath $(WEB_OUT))
+	  "-DZM_WEB_SOURCES=$(abspath $(SOURCES))" "-DZM_NATIVE_BUILD=$(abspath $(BUILD))" \
+	  "-DZM_WEB_OUT=$(abspath $(WEB_OUT))"
 
 web: build web-deps $(WEB_BUILD)/CMakeCache.txt
 	$(EMSDK_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
@@ -163,16 +163,16 @@ windows-test-deps: windows-deps test-deps
 # SDL 2 for Windows, from the same Debian source as the browser's, with its own CMake: a static library.
 $(WINDOWS_BUILD)/sdl2/lib/libSDL2.a: | windows-deps
 	sh web/fetch-sources.sh $(SOURCES) libsdl2 zlib speexdsp
-	cmake -S $(SOURCES)/libsdl2/src -B $(WINDOWS_BUILD)/sdl2-build -DCMAKE_TOOLCHAIN_FILE=$(MINGW_TOOLCHAIN) \
+	cmake -S $(SOURCES)/libsdl2/src -B $(WINDOWS_BUILD)/sdl2-build "-DCMAKE_TOOLCHAIN_FILE=$(MINGW_TOOLCHAIN)" \
 	  -DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_VULKAN=OFF \
-	  -DCMAKE_INSTALL_PREFIX=$(abspath $(WINDOWS_BUILD))/sdl2
+	  "-DCMAKE_INSTALL_PREFIX=$(abspath $(WINDOWS_BUILD))/sdl2"
 	cmake --build $(WINDOWS_BUILD)/sdl2-build -j $(JOBS)
 	cmake --install $(WINDOWS_BUILD)/sdl2-build >/dev/null
 
 $(WINDOWS_BUILD)/game/CMakeCache.txt: | $(WINDOWS_BUILD)/sdl2/lib/libSDL2.a
-	cmake -S . -B $(WINDOWS_BUILD)/game -DCMAKE_TOOLCHAIN_FILE=$(MINGW_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
-	  -DZM_SOURCES=$(abspath $(SOURCES)) -DSDL2_DIR=$(abspath $(WINDOWS_BUILD))/sdl2/lib/cmake/SDL2 \
-	  -DZM_NATIVE_BUILD=$(abspath $(BUILD)) -DZM_WINDOWS_OUT=$(abspath $(WINDOWS_BUILD))
+	cmake -S . -B $(WINDOWS_BUILD)/game "-DCMAKE_TOOLCHAIN_FILE=$(MINGW_TOOLCHAIN)" -DCMAKE_BUILD_TYPE=Release \
+	  "-DZM_SOURCES=$(abspath $(SOURCES))" "-DSDL2_DIR=$(abspath $(WINDOWS_BUILD))/sdl2/lib/cmake/SDL2" \
+	  "-DZM_NATIVE_BUILD=$(abspath $(BUILD))" "-DZM_WINDOWS_OUT=$(abspath $(WINDOWS_BUILD))"
 
 windows: build windows-deps $(WINDOWS_BUILD)/game/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD)/game -j $(JOBS)

@@ -16,8 +16,9 @@ void usage() {
     std::fprintf(stderr,
                  "usage: zmarlo-assets build DIR\n"
                  "       zmarlo-assets banner FILE.inc\n"
-                 "       zmarlo-assets icon SIZE FILE.png [--maskable]\n"
+                 "       zmarlo-assets icon SIZE FILE.png|FILE.inc [--maskable]\n"
                  "       zmarlo-assets shot SCREEN.png WIDTH HEIGHT FILE.png\n"
+                 "       zmarlo-assets ico FILE.ico [--setup]\n"
                  "       zmarlo-assets export FILE DIR [--palette PAL]\n"
                  "       zmarlo-assets pack IN OUT.voc [--bits 8|4|3|2] [--block BYTES]\n"
                  "       zmarlo-assets level check GMP [PICTURE.png]\n"
@@ -57,6 +58,11 @@ int main(int argc, char** argv) {
     if (cmd == "shot") {
         if (args.size() != 5) return usage_error("shot takes a screenshot, a width, a height and an output file");
         return art::write_shot(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()), args[4]);
+    }
+    if (cmd == "ico") {
+        const bool setup = args.size() == 3 && args[2] == "--setup";
+        if (args.size() != 2 && !setup) return usage_error("ico takes an output file and --setup");
+        return art::write_ico(args[1], setup);
     }
     if (cmd == "export") {
         std::string file, dir, palette;

@@ -43,8 +43,16 @@ int fail(const std::string& message, bool show_usage) {
     return 2;
 }
 
+// The game's icon on its window, as the asset tool draws it.
+constexpr uint8_t window_icon[] = {
+#include "window_icon.inc"
+};
+
 platform::WindowSettings window_settings() {
     platform::WindowSettings window;
+    window.icon_rgba = window_icon;
+    window.icon_size = 32;
+    static_assert(sizeof window_icon == 32 * 32 * 4);
     window.fullscreen = opts.fullscreen;
     window.width = opts.window_w;
     window.height = opts.window_h;

@@ -61,8 +61,8 @@ const char* usage() {
            "                       WHEN down|up|tap KEY, WHEN stick 1|2 X Y (X, Y -32768..32767),\n"
            "                       WHEN stick 1|2 off, WHEN button 1|2 1|2 down|up, WHEN quit (closes the\n"
            "                       window), FRAME repeat KEY, FRAME byte HH, FRAME check XXXXXXXX;\n"
-           "                       header lines as in a demo (man zmarlo); FILE may be a pipe, or - for\n"
-           "                       standard input, as for a demo\n"
+           "                       header lines as in a demo (") + platform::manual_name() + std::string(");\n"
+           "                       FILE may be a pipe, or - for standard input, as for a demo\n"
            "  --trace FILE         one line of player state per frame\n"
            "  --record FILE        write a demo of the game from its first play frame\n"
            "  --playdemo FILE      replay a demo\n"
@@ -71,7 +71,7 @@ const char* usage() {
            "  --screenshot F:FILE  write the screen as PNG after frame F (repeatable)\n"
            ) + option_help("fps") + std::string(
            "  --data DIR           where the game files are (default: the current folder when it holds\n"
-           "                       them, else the installed data folder)\n"
+           "                       them, else ") + platform::usual_data_folder() + std::string(")\n"
            ) + option_help("sound") + std::string(
            "                       (without one, ZMARLO_AUDIO_MESSAGES=1 shows the audio library's own lines)\n"
            "  --sound-stats        at the end, how promptly sounds started and the audio device was fed\n"

@@ -23,6 +23,10 @@ std::string data_home();
 std::string mods_beside_program();
 // The folder the screenshots go under (a folder zmarlo/ inside it); empty, with the reason, when there is none.
 std::string pictures_home(std::string& why);
+// Where a player reads the whole manual on this home, as --help names it ("man zmarlo").
+std::string manual_name();
+// The data folder the game looks in when the current folder has no game files, as --help names it.
+std::string usual_data_folder();
 // The console font the text screens are drawn with.
 std::string console_font_file();
 // Opens path for reading when it is a regular file: a FIFO or a device would block or never end.

@@ -1,6 +1,7 @@
 // The backend beneath the game, and the platform's start and end on it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,9 @@ struct WindowSettings {
     bool fullscreen = false;
     int width = 0, height = 0;  // 0: 1280 x 960, or the largest 4:3 size that fits the desktop
     ScaleMode scaling = ScaleMode::sharp;
+    // The window's icon: icon_size x icon_size pixels as the bytes R, G, B, A; none when null.
+    const uint8_t* icon_rgba = nullptr;
+    int icon_size = 0;
 };
 
 // Starts the platform on a backend. The SDL backend returns false (and says why in one line on standard

@@ -51,3 +51,30 @@ set_tests_properties(wine_demo_record wine_demo_shipped wine_demo_refused wine_d
                      wine_scripted_run_10000_frames wine_same_as_native wine_zip wine_window
                      PROPERTIES TIMEOUT 600 LABELS wine FIXTURES_REQUIRED wine_prefix)
 set_tests_properties(wine_window PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+
+# What a Windows player meets around the game: its messages in the console under start /wait, the programs'
+# icons, version information and manifest, and zmarlo-setup.exe starting the setup screen.
+add_executable(zm_args_echo ${CMAKE_CURRENT_LIST_DIR}/args_echo.cpp)
+target_link_options(zm_args_echo PRIVATE -mwindows -municode -static)
+add_test(NAME wine_console_start_wait
+  COMMAND ${CMAKE_COMMAND} "-DWINE=${wine_run}" -DGAME=$<TARGET_FILE:zmarlo> -DMODE=console
+          -P ${CMAKE_CURRENT_LIST_DIR}/wine_extras.cmake)
+add_test(NAME wine_resources
+  COMMAND ${CMAKE_COMMAND} "-DEXES=$<TARGET_FILE:zmarlo>;$<TARGET_FILE:zmarlo-setup>" -DVERSION=${PROJECT_VERSION}
+          -DOBJDUMP=x86_64-w64-mingw32-objdump -DSTRINGS=x86_64-w64-mingw32-strings -DMODE=resources
+          -P ${CMAKE_CURRENT_LIST_DIR}/wine_extras.cmake)
+add_test(NAME wine_setup_program
+  COMMAND ${CMAKE_COMMAND} "-DWINE=${wine_run}" -DSETUP=$<TARGET_FILE:zmarlo-setup>
+          -DECHO=$<TARGET_FILE:zm_args_echo> -DOUT=${out}/setup -DMODE=setup
+          -P ${CMAKE_CURRENT_LIST_DIR}/wine_extras.cmake)
+set_tests_properties(wine_console_start_wait wine_resources wine_setup_program
+                     PROPERTIES TIMEOUT 300 LABELS wine FIXTURES_REQUIRED wine_prefix)
+
+# The zip built again from a copy of the tree in a folder whose path has a space, with the same SDL and game
+# data: byte for byte the same zip. It compiles the whole game again (some minutes).
+add_test(NAME wine_zip_reproducible
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DZIP=${ZM_WINDOWS_ZIP} -DOUT=${out}/again
+          -DZM_SOURCES=${ZM_SOURCES} -DSDL2_DIR=${SDL2_DIR} -DZM_NATIVE_BUILD=${ZM_NATIVE_BUILD}
+          -DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE}
+          -P ${CMAKE_CURRENT_LIST_DIR}/zip_again.cmake)
+set_tests_properties(wine_zip_reproducible PROPERTIES TIMEOUT 3600 LABELS "wine;slow")

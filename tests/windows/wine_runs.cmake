@@ -1,6 +1,8 @@
 # Run with cmake -P by the Windows build's tests (windows_tests.cmake).
-#   MODE help: the usage text reaches the shell that started the windowed program, with exit code 0.
-#   MODE zip:  the zip needs no DLL beyond Windows' own; unpacked into a folder whose name has a space
+#   MODE help: the usage text reaches the shell that started the windowed program, with exit code 0, and
+#              names Windows' README.txt and data folder.
+#   MODE zip:  the zip holds zmarlo-setup.exe, its text files have Windows' line ends, and its programs
+#              need no DLL beyond Windows' own; unpacked into a folder whose name has a space
 #              and a letter outside ASCII, it replays the shipped demo to its stored trace when started from another
 #              folder, finding its data beside the program; it finds the mod towers in mods\ beside the
 #              program and plays its level as the native game does (NATIVE, NATIVE_DATA).
@@ -15,6 +17,10 @@ if(MODE STREQUAL "help")
   if(NOT rc EQUAL 0 OR NOT out MATCHES "^usage: zmarlo .*exit status: 0 when")
     message(FATAL_ERROR "zmarlo.exe --help: exit ${rc}, stdout:\n${out}\nstderr:\n${err}")
   endif()
+  # It speaks of Windows: no man page, no installed data folder.
+  if(out MATCHES "man zmarlo|installed data" OR NOT out MATCHES "README.txt" OR NOT out MATCHES "beside zmarlo.exe")
+    message(FATAL_ERROR "zmarlo.exe --help speaks of another home than Windows:\n${out}")
+  endif()
   return()
 endif()
 
@@ -27,26 +33,42 @@ set(dir "${home}/${FOLDER}")
 if(NOT rc EQUAL 0 OR NOT EXISTS "${dir}/zmarlo.exe")
   message(FATAL_ERROR "${ZIP} did not unpack into ${dir}")
 endif()
-foreach(f data/zmarlo.gmp demos/minute.dem Lat15-VGA16.psf.gz console-font-copyright.txt README.txt)
+foreach(f zmarlo-setup.exe data/zmarlo.gmp demos/minute.dem Lat15-VGA16.psf.gz console-font-copyright.txt
+          README.txt)
   if(NOT EXISTS "${dir}/${f}")
     message(FATAL_ERROR "the zip lacks ${f}")
+  endif()
+endforeach()
+# Every text file with Windows' line ends: no line end without its carriage return.
+file(GLOB_RECURSE texts "${dir}/*.txt")
+foreach(f ${texts})
+  # As bytes ("0d 0a "): CMake's text reading drops carriage returns.
+  file(READ "${f}" bytes HEX)
+  string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
+  string(FIND "${bytes}" "0d 0a " crlf)
+  string(REPLACE "0d 0a " "" bare "${bytes}")
+  string(FIND "${bare}" "0a " lf)
+  if(crlf LESS 0 OR lf GREATER_EQUAL 0)
+    message(FATAL_ERROR "${f} has line ends without a carriage return")
   endif()
 endforeach()
 
 # Every DLL the program loads is one that Windows itself has.
 set(windows_dlls kernel32 user32 gdi32 winmm imm32 ole32 oleaut32 version advapi32 setupapi shell32 msvcrt
                  shlwapi cfgmgr32 hid dinput8 comdlg32 uuid)
-execute_process(COMMAND ${OBJDUMP} -p "${dir}/zmarlo.exe" OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
-string(REGEX MATCHALL "DLL Name: [^\n]+" dlls "${dump}")
-if(NOT rc EQUAL 0 OR NOT dlls)
-  message(FATAL_ERROR "cannot read the DLLs zmarlo.exe imports")
-endif()
-foreach(line ${dlls})
-  string(REGEX REPLACE "DLL Name: ([^.]+)\\.dll" "\\1" dll "${line}")
-  string(TOLOWER "${dll}" dll)
-  if(NOT dll IN_LIST windows_dlls)
-    message(FATAL_ERROR "zmarlo.exe needs ${dll}.dll, which Windows does not have")
+foreach(exe zmarlo zmarlo-setup)
+  execute_process(COMMAND ${OBJDUMP} -p "${dir}/${exe}.exe" OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+  string(REGEX MATCHALL "DLL Name: [^\n]+" dlls "${dump}")
+  if(NOT rc EQUAL 0 OR NOT dlls)
+    message(FATAL_ERROR "cannot read the DLLs ${exe}.exe imports")
   endif()
+  foreach(line ${dlls})
+    string(REGEX REPLACE "DLL Name: ([^.]+)\\.dll" "\\1" dll "${line}")
+    string(TOLOWER "${dll}" dll)
+    if(NOT dll IN_LIST windows_dlls)
+      message(FATAL_ERROR "${exe}.exe needs ${dll}.dll, which Windows does not have")
+    endif()
+  endforeach()
 endforeach()
 
 execute_process(COMMAND ${WINE} "${dir}/zmarlo.exe" --headless --fps 0 --playdemo "${dir}/demos/minute.dem"

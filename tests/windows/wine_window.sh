@@ -1,11 +1,12 @@
 #!/bin/sh
 # The Windows build in a real window under Wine on a virtual X display: the first text screen shows as the
 # native game's window shows it (the same picture of the window, the same text on standard output), and the
-# settings file is written under %APPDATA%\zmarlo. Skipped when Xvfb, xdotool or ImageMagick is missing.
+# settings file is written under %APPDATA%\zmarlo; both windows show the game's icon. Skipped when Xvfb,
+# xdotool, xprop or ImageMagick is missing.
 # usage: wine_window.sh WINE_GAME NATIVE_GAME DATA WINEPREFIX WORK
 set -u
 wine_game=$1 native_game=$2 data=$3 prefix=$4 work=$5
-for tool in Xvfb xdotool import compare; do
+for tool in Xvfb xdotool xprop import compare; do
   command -v $tool >/dev/null || { echo "$tool is missing (make test installs it)"; exit 77; }
 done
 . "$(dirname "$0")/../virtual_display.sh"
@@ -29,6 +30,7 @@ shoot() {
   sleep 2
   find_window 1 || fail "$side: no game window"
   import -window "$wid" "$work/$side.png" || fail "$side: no picture of the window"
+  xprop -id "$wid" _NET_WM_ICON >"$work/$side.icon" 2>&1
   kill "$gpid" 2>/dev/null
   wait "$gpid" 2>/dev/null
   gpid=
@@ -52,4 +54,18 @@ colours=$(identify -format '%k' "$work/windows.png")
 [ "$colours" -gt 1 ] || fail "the window shows no text"
 ls "$prefix"/drive_c/users/*/AppData/Roaming/zmarlo/zmarlo.conf >/dev/null 2>&1 ||
   fail "no settings file under %APPDATA%\\zmarlo"
-echo "the first text screen is the same in both windows ($size_windows)"
+# README.txt names every setting the settings file the native game wrote has: its lines, the pad's and mod's
+# settings and key.ACTION in its comments, and every action.
+readme="$(dirname "$0")/../../dist/windows/README.txt"
+conf="$work/config/zmarlo/zmarlo.conf"
+[ -s "$conf" ] || fail "the native game wrote no settings file"
+names=$(sed -n 's/^\([a-z.]*\) = .*/\1/p' "$conf"; grep -o 'pad\.[a-z0-9]*\|key\.ACTION\|mod = ' "$conf" | sed 's/ = //';
+        sed -n '/Actions:/,/An action not named/p' "$conf" | sed 's/.*Actions://; s/\. An action.*//; s/^# //' | tr ' ' '\n')
+for name in $names; do
+  grep -q -- "$name" "$readme" || fail "README.txt does not name the setting $name"
+done
+# The game's own icon on both windows, 32 pixels square as the game hands it over.
+for side in native windows; do
+  grep -q 'Icon (32 x 32)' "$work/$side.icon" || fail "the $side window shows no icon of the game's: $(head -c 200 "$work/$side.icon")"
+done
+echo "the first text screen is the same in both windows ($size_windows), both with the game's icon"

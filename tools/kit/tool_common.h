@@ -137,11 +137,13 @@ Canvas big_nake(double yaw, double phase, double scale);
 
 int build_all(const std::string& dir);
 int write_banner_inc(const std::string& path);
-// A square PNG, the player on a clear ground; maskable: small enough for any shape a phone cuts the icon to
-// (inside the middle circle of 80% of the side), on an opaque ground.
+// A square PNG, the player on a clear ground (.inc: its bytes); maskable: small enough for any shape a phone
+// cuts the icon to (inside the middle circle of 80% of the side), on an opaque ground.
 int write_icon(int size, const std::string& path, bool maskable = false);
 // A picture of play (the game's 320 x 200 screenshot in PNG) as the page shows it, w x h.
 int write_shot(const std::string& in, int w, int h, const std::string& out);
+// The Windows icon file, 16 to 256 pixels; setup: with the setup program's mark.
+int write_ico(const std::string& path, bool setup);
 int export_file(const std::string& file, const std::string& dir, const std::string& palette);
 
 }  // namespace art

@@ -88,6 +88,10 @@ std::string pictures_home(std::string& why) {
     return {};
 }
 
+std::string manual_name() { return "man zmarlo"; }
+
+std::string usual_data_folder() { return "the installed data folder"; }
+
 std::string console_font_file() { return "/usr/share/consolefonts/Lat15-VGA16.psf.gz"; }
 
 std::FILE* open_regular(const std::string& path, std::string* why) {

@@ -57,6 +57,22 @@ bool no_display(const char* what) {
 
 }  // namespace
 
+namespace {
+
+// The game's icon on the window (its title bar, the task bar, Alt-Tab).
+void show_icon(SDL_Window* window, const WindowSettings& settings) {
+    if (!settings.icon_rgba || settings.icon_size <= 0) return;
+    const int side = settings.icon_size;
+    // SDL only reads the pixels, and copies them into the window's icon.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(settings.icon_rgba), side, side, 32,
+                                                           side * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+}  // namespace
+
 bool SdlSystem::open(const WindowSettings& settings) {
     scale_mode_ = settings.scaling;
     // Alt-Tab away from full screen leaves the window where it is.
@@ -97,6 +113,7 @@ bool SdlSystem::open(const WindowSettings& settings) {
     own_output_ = own_picture_output(scale_mode_);
     rgba_pixels_ = own_output_ && own_output_->takes_rgba();
     if (!own_output_ && !open_renderer(w, h, window_flags)) return false;
+    show_icon(window_, settings);
 
     SDL_StopTextInput();  // the game reads key positions, not typed text
     watch_display(window_);

@@ -46,14 +46,37 @@ bool has_handle(DWORD which) {
     return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
 }
 
+// A windowed program starts with no file behind standard output and error (their file number is -2, and
+// freopen refuses such a stream): the console's output is opened as a file of its own, put at the stream's
+// number, and the stream is given that number back. printf, std::cout and std::cerr then reach the console.
+void write_to_console(std::FILE* stream, int number, DWORD which) {
+    const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE) return;
+    int file = _open_osfhandle(reinterpret_cast<intptr_t>(console), _O_WRONLY | _O_BINARY);
+    if (file < 0) {
+        CloseHandle(console);
+        return;
+    }
+    if (file != number && _dup2(file, number) == 0) {
+        _close(file);
+        file = number;
+    }
+    SetStdHandle(which, reinterpret_cast<HANDLE>(_get_osfhandle(file)));
+    std::fflush(stream);
+    stream->_file = file;
+    stream->_flag |= _IOWRT;
+    std::setvbuf(stream, nullptr, _IONBF, 0);  // the C library here has no line buffering: a line shows at once
+}
+
 // Before main: the traces, demos and text are written as on Linux (no carriage returns added), and a program
 // started from a console without redirection writes into that console.
 bool prepare_console() {
     _fmode = _O_BINARY;
     const bool out = has_handle(STD_OUTPUT_HANDLE), err = has_handle(STD_ERROR_HANDLE);
     if ((!out || !err) && AttachConsole(ATTACH_PARENT_PROCESS)) {
-        if (!out) std::freopen("CONOUT$", "w", stdout);
-        if (!err) std::freopen("CONOUT$", "w", stderr);
+        if (!out) write_to_console(stdout, 1, STD_OUTPUT_HANDLE);
+        if (!err) write_to_console(stderr, 2, STD_ERROR_HANDLE);
     }
     for (std::FILE* stream : {stdin, stdout, stderr})
         if (_fileno(stream) >= 0) _setmode(_fileno(stream), _O_BINARY);

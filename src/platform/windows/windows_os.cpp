@@ -84,6 +84,11 @@ std::string pictures_home(std::string& why) {
     return folder;
 }
 
+// The zip's README beside the program is the manual here; the game's files are in data\ beside it.
+std::string manual_name() { return "README.txt"; }
+
+std::string usual_data_folder() { return "the folder data beside zmarlo.exe"; }
+
 std::string console_font_file() { return program_dir() + "\\Lat15-VGA16.psf.gz"; }
 
 std::FILE* open_regular(const std::string& path, std::string* why) {
