@@ -1,5 +1,6 @@
 # Run with cmake -P by the Windows build's tests (windows_tests.cmake).
 #   MODE help: the usage text reaches the shell that started the windowed program, with exit code 0.
+#   MODE version: one line naming the program, the project's version and Windows, with exit code 0.
 #   MODE zip:  the zip needs no DLL beyond Windows' own; unpacked into a folder whose name has a space
 #              and a letter outside ASCII, it replays the shipped demo to its stored trace when started from another
 #              folder, finding its data beside the program; it finds the mod towers in mods\ beside the
@@ -14,6 +15,14 @@ if(MODE STREQUAL "help")
   execute_process(COMMAND ${GAME} --help RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT out MATCHES "^usage: zmarlo .*exit status: 0 when")
     message(FATAL_ERROR "zmarlo.exe --help: exit ${rc}, stdout:\n${out}\nstderr:\n${err}")
+  endif()
+  return()
+endif()
+
+if(MODE STREQUAL "version")
+  execute_process(COMMAND ${GAME} --version RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "^zmarlo ${VERSION} \\(Windows\\)\r?\n$")
+    message(FATAL_ERROR "zmarlo.exe --version: exit ${rc}, stdout:\n${out}\nstderr:\n${err}")
   endif()
   return()
 endif()
