@@ -57,3 +57,10 @@ set_tests_properties(wine_demo_record wine_demo_shipped wine_demo_refused wine_d
                      wine_scripted_run_10000_frames wine_same_as_native wine_zip wine_window
                      PROPERTIES TIMEOUT 600 LABELS wine FIXTURES_REQUIRED wine_prefix)
 set_tests_properties(wine_window PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+
+# The default start in a window under Wine without a graphics card, beside a busy core: it holds 35 pictures a
+# second (wine_pace.sh).
+add_test(NAME wine_pace
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/wine_pace.sh ${wine_game} ${native_data} ${out}/pace)
+set_tests_properties(wine_pace PROPERTIES TIMEOUT 300 LABELS wine FIXTURES_REQUIRED wine_prefix
+                     SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)

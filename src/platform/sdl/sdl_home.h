@@ -31,6 +31,11 @@ std::unique_ptr<PictureOutput> own_picture_output(ScaleMode mode);
 // Notes the time of each new picture shown, for the measure of frame pacing (desktop/frame_times.cpp: a file
 // named by ZMARLO_FRAME_TIMES; web/page_window.cpp: the page's record).
 void note_frame_shown();
+// The CPU time the whole process and the calling thread have taken, in seconds; negative when it cannot be
+// told (linux/linux_cpu_time.cpp, windows/windows_cpu_time.cpp; a page cannot: web/page_cpu_time.cpp).
+// What showing the pictures costs is measured with them (present_cost.h).
+double process_cpu_seconds();
+double thread_cpu_seconds();
 
 // Keys and pads (sdl_events.cpp).
 // The screenshot key: a file in the pictures folder (desktop/desktop_window.cpp), a download (web/page_window.cpp).

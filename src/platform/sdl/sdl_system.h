@@ -12,6 +12,7 @@
 #include "platform/backends.h"
 #include "platform/sdl/console_font.h"
 #include "platform/sdl/picture_plan.h"
+#include "platform/sdl/present_cost.h"
 #include "platform/sdl/sdl_home.h"
 
 namespace platform {
@@ -68,6 +69,8 @@ private:
     void redraw();
     void present(const uint32_t* source, int w, int h, int first_row, int last_row);
     void toggle_fullscreen();
+    void draw_in_software();
+    bool software_renderer();
     void key_event(const SDL_KeyboardEvent& key);
     void start_sticks();
     void open_sticks();
@@ -92,6 +95,7 @@ private:
     PicturePlan plan_;                 // also places the picture for the renderer's scaling
     ScaleMode scale_mode_ = ScaleMode::sharp;
     int max_texture_w_ = 0, max_texture_h_ = 0;
+    PresentCostWatch cost_watch_;      // until it is known whether the renderer is too dear
 
     Shown shown_ = Shown::nothing;
     std::vector<uint32_t> graphics_pixels_ = std::vector<uint32_t>(screen_width * screen_height);

@@ -11,6 +11,7 @@
 // is not sent again, and of one that has, only the changed rows are.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "platform/sdl/sdl_system.h"
 
@@ -106,9 +107,38 @@ void SdlSystem::redraw() {
 // Shows a source picture whose rows first..last changed since it was last shown (none: the window only
 // needs drawing again).
 void SdlSystem::present(const uint32_t* source, int w, int h, int first_row, int last_row) {
-    if (own_output_) own_output_->present(source, w, h, first_row, last_row);
-    else if (cpu_scaling_) present_scaled_by_cpu(source, w, h, first_row, last_row);
+    if (own_output_) {
+        own_output_->present(source, w, h, first_row, last_row);
+        return;
+    }
+    cost_watch_.picture_begins();
+    if (cpu_scaling_) present_scaled_by_cpu(source, w, h, first_row, last_row);
     else present_scaled_by_renderer(source, w, h, first_row, last_row);
+    if (cost_watch_.picture_ends()) draw_in_software();
+}
+
+// Showing the pictures costs more than the game's own work: the renderer draws them on the CPU, whatever it
+// calls itself. SDL's software renderer puts the finished picture into the window for a fraction of that.
+// Only the way the pictures reach the window changes; the game goes on as it was.
+void SdlSystem::draw_in_software() {
+    SDL_RendererInfo info{};
+    const std::string name = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "default";
+    const PresentCostSample& s = cost_watch_.sample();
+    const double each_ms = 1000 * (s.process - (s.game - s.presenting)) / s.pictures;
+    drop_texture();
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);  // the one there was, as a last resort
+    if (!renderer_) {
+        std::fprintf(stderr, "zmarlo: no renderer for the window (%s)\n", SDL_GetError());
+        return;
+    }
+    software_renderer();
+    std::fprintf(stderr,
+                 "zmarlo: showing a picture through the %s renderer took %.0f ms of CPU, more than the game's "
+                 "own work; the software renderer draws them from now on (SDL_RENDER_DRIVER=%s keeps that one)\n",
+                 name.c_str(), each_ms, name.c_str());
+    redraw();
 }
 
 void SdlSystem::present_scaled_by_renderer(const uint32_t* source, int w, int h, int first_row, int last_row) {
