@@ -7,12 +7,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/system.h"
 
 struct SDL_Window;
 
 namespace platform {
+
+constexpr const char* window_title = "Zmarlo";
 
 // The pictures (sdl_system.cpp, sdl_video.cpp).
 // Where the pictures go when the home has a place of its own for them, in place of the window's renderer.
@@ -36,6 +39,11 @@ void note_frame_shown();
 // What showing the pictures costs is measured with them (present_cost.h).
 double process_cpu_seconds();
 double thread_cpu_seconds();
+
+// A note for the player (show_note, display.h): desktop/desktop_window.cpp puts it in the window's title and
+// returns true, and the backend puts the usual title back a few seconds later; web/page_note.cpp leaves it to
+// the page and returns false.
+bool note_in_window(SDL_Window* window, const std::string& note);
 
 // Keys and pads (sdl_events.cpp).
 // The screenshot key: a file in the pictures folder (desktop/desktop_window.cpp), a download (web/page_window.cpp).

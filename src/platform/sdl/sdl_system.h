@@ -17,7 +17,6 @@
 
 namespace platform {
 
-constexpr const char* window_title = "Zmarlo";
 constexpr int default_window_w = 1280, default_window_h = 960;
 
 constexpr int text_cols = 80, text_rows = 25;
@@ -70,6 +69,7 @@ private:
     void present(const uint32_t* source, int w, int h, int first_row, int last_row);
     void toggle_fullscreen();
     void draw_in_software();
+    void pick_up_note();
     bool software_renderer();
     void key_event(const SDL_KeyboardEvent& key);
     void start_sticks();
@@ -106,6 +106,8 @@ private:
 
     ConsoleFont font_;
     std::array<uint32_t, 16> text_argb_{};
+
+    Uint32 note_until_ = 0;  // the title says a note until then (SDL_GetTicks); 0: it says none
 
     // Keys whose press went to the window (Alt+Enter, F12), so their release does not reach the game either.
     std::array<bool, SDL_NUM_SCANCODES> swallowed_{};
