@@ -128,7 +128,8 @@ TEST(Ending, TheBoxWrapsTheStopsLineIntoLinesThatFit) {
 // A path stays whole on a line of its own, spaces and all, and one longer than a line is broken only after a
 // slash or backslash.
 TEST(Ending, TheBoxKeepsAPathWholeAndBreaksItOnlyAfterASeparator) {
-    const std::string long_windows = "C:\\Users\\player\\" + std::string(50, 'a') + "\\" + std::string(30, 'b') + "\\data";
+    const std::string long_windows =
+        "C:\\Users\\player\\" + std::string(50, 'a') + "\\" + std::string(30, 'b') + "\\data";
     const std::string long_posix = "/home/player/" + std::string(55, 'a') + "/" + std::string(30, 'b') + "/data";
     const std::string long_spaced = "C:\\Users\\Anna Maria\\Meine Spiele\\Z-MARLO für alle\\Ein sehr langer "
                                     "Ordnername mit Leerzeichen\\data";

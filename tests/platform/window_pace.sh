@@ -89,7 +89,7 @@ tail -1 "$work/x.dem" | grep -q '^frames [0-9][0-9]*$' || fail "the demo was not
 # 3. A renderer named by the player is kept, whatever it costs.
 start_game env SDL_RENDER_DRIVER=opengl
 for _ in $(seq 1200); do
-  [ "$(wc -l <"$work/times" 2>/dev/null || echo 0)" -gt 100 ] && break
+  [ -f "$work/times" ] && [ "$(wc -l <"$work/times")" -gt 100 ] && break
   kill -0 "$gpid" 2>/dev/null || fail "the game with SDL_RENDER_DRIVER=opengl ended"
   sleep 0.05
 done

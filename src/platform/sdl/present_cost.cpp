@@ -1,8 +1,18 @@
 #include "platform/sdl/present_cost.h"
 
+#include <chrono>
+
 #include "platform/sdl/sdl_home.h"
 
 namespace platform {
+
+namespace {
+
+double wall_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 bool presenting_too_dear(const PresentCostSample& s) {
     if (s.pictures <= 0 || s.process < 0 || s.game < 0 || s.presenting < 0) return false;
@@ -22,6 +32,7 @@ void PresentCostWatch::picture_begins() {
     if (seen_ == settle) {
         process0_ = process_cpu_seconds();
         game0_ = game;
+        wall0_ = wall_seconds();
     }
     began_ = game;
 }
@@ -30,7 +41,9 @@ bool PresentCostWatch::picture_ends() {
     if (!watching() || ++seen_ <= settle) return false;
     const double game = thread_cpu_seconds();
     sample_.presenting += game - began_;
-    if (++sample_.pictures < measured) return false;
+    ++sample_.pictures;
+    if (sample_.pictures < measured && (sample_.pictures < least || wall_seconds() - wall0_ < most_seconds))
+        return false;
     sample_.process = process_cpu_seconds() - process0_;
     sample_.game = game - game0_;
     verdict_ = presenting_too_dear(sample_) ? Verdict::too_dear : Verdict::cheap;

@@ -22,8 +22,11 @@ bool presenting_too_dear(const PresentCostSample& sample);
 class PresentCostWatch {
 public:
     enum class Verdict { watching, cheap, too_dear };
-    static constexpr int settle = 10;  // pictures first let by: textures made, shaders compiled, window mapped
-    static constexpr int measured = 60;
+    static constexpr int settle = 5;  // pictures first let by: textures made, shaders compiled, window mapped
+    // Measured over this many pictures, or fewer (at least the least) once the time is up: a renderer slow
+    // enough to show only a few pictures a second is found out as soon.
+    static constexpr int measured = 60, least = 10;
+    static constexpr double most_seconds = 2;
 
     bool watching() const { return verdict_ == Verdict::watching; }
     void stop() { verdict_ = Verdict::cheap; }
@@ -35,7 +38,7 @@ public:
 private:
     Verdict verdict_ = Verdict::watching;
     int seen_ = 0;
-    double process0_ = 0, game0_ = 0, began_ = 0;
+    double process0_ = 0, game0_ = 0, began_ = 0, wall0_ = 0;
     PresentCostSample sample_;
 };
 

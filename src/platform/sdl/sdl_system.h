@@ -70,7 +70,7 @@ private:
     void toggle_fullscreen();
     void draw_in_software();
     void pick_up_note();
-    bool software_renderer();
+    void read_renderer();
     void key_event(const SDL_KeyboardEvent& key);
     void start_sticks();
     void open_sticks();

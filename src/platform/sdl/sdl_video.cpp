@@ -3,9 +3,10 @@
 // Both pictures are shown as a VGA monitor shows them: stretched to 4:3 and letterboxed in the window. To
 // keep pixels sharp without uneven columns, the picture is blown up by whole multiples (nearest neighbour)
 // to at least its place in the window, then smoothly scaled down to it. A graphics card does that in two
-// draws from a small texture. Without one, OpenGL drawn by the CPU costs several times what SDL's software
-// renderer does, so the software renderer is taken and the picture is scaled on the CPU
-// (platform/scaler.h) into a texture of its size in the window, which is only copied. A home with a place of
+// draws from a small texture. Without one, OpenGL or Direct3D drawn by the CPU costs several times what SDL's
+// software renderer does, so the software renderer is taken (at once when OpenGL names its software
+// rasteriser, else when the first pictures show what they cost: present_cost.h) and the picture is scaled on
+// the CPU (platform/scaler.h) into a texture of its size in the window, which is only copied. A home with a place of
 // its own for the pictures (a page whose browser would draw WebGL on the CPU: web/page_canvas.cpp) gets them
 // there instead. Every way plans its scaling in one place (picture_plan.h). A picture that has not changed
 // is not sent again, and of one that has, only the changed rows are.
@@ -133,7 +134,7 @@ void SdlSystem::draw_in_software() {
         std::fprintf(stderr, "zmarlo: no renderer for the window (%s)\n", SDL_GetError());
         return;
     }
-    software_renderer();
+    read_renderer();
     std::fprintf(stderr,
                  "zmarlo: showing a picture through the %s renderer took %.0f ms of CPU, more than the game's "
                  "own work; the software renderer draws them from now on (SDL_RENDER_DRIVER=%s keeps that one)\n",
