@@ -1,5 +1,6 @@
 # The game in a window whose renderer draws on the CPU, beside a busy core, and F12's note in the title
-# (window_pace.sh). Skipped when Xvfb, xdotool, xprop or ImageMagick is missing; make test installs them.
+# (window_pace.sh). Skipped when Xvfb, xdotool, xprop or ImageMagick is missing (make test installs them), or
+# when other work keeps the machine too busy to judge the pace.
 if(TARGET zmarlo)
   add_test(NAME window_pace
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/window_pace.sh $<TARGET_FILE:zmarlo> ${CMAKE_BINARY_DIR}/data

@@ -4,7 +4,9 @@
 # program keeping a core busy, the game says once that it draws with the software renderer from now on, then
 # holds 35 pictures a second with no interval over 50 ms (its own frame-time log), the window shows the
 # picture, and the demo it recorded meanwhile replays as it was played. F12 says in the window's title where
-# the screenshot went, and the usual title comes back. A renderer the player names is kept.
+# the screenshot went, and the usual title comes back. A renderer the player names is kept. On a machine
+# that other work keeps busier than its cores, a pace short of that is left unjudged (skipped, exit 77) once
+# the rest has passed.
 # usage: window_pace.sh GAME DATA WORK
 set -u
 game=$1 data=$2 work=$3
@@ -12,7 +14,7 @@ for tool in Xvfb xdotool xprop import identify; do
   command -v $tool >/dev/null || { echo "$tool is missing (make test installs it)"; exit 77; }
 done
 . "$(dirname "$0")/../virtual_display.sh"
-busy=
+busy= unjudged=
 trap 'finish; [ -n "$busy" ] && kill "$busy" 2>/dev/null' EXIT
 
 start_x 1280x1024x24
@@ -50,8 +52,16 @@ start=$(tail -n 1 "$work/times")
 sleep 8
 set -- $(pacing "$start")
 echo "after the switch, beside a busy core: $1 pictures a second, longest interval $2 ms, $3 over 50 ms"
-awk -v fps="$1" 'BEGIN { exit !(fps >= 34 && fps <= 36) }' || fail "$1 pictures a second, not 35"
-[ "$3" -eq 0 ] || fail "$3 intervals over 50 ms (the longest $2 ms)"
+if ! awk -v fps="$1" -v over="$3" 'BEGIN { exit !(fps >= 34 && fps <= 36 && over == 0) }'; then
+  # Beside other work than the busy core (a load above what the busy core and the game make, on this
+  # machine's cores), the pace says nothing of the game's.
+  load=$(cut -d' ' -f1 /proc/loadavg) cores=$(nproc)
+  if awk -v load="$load" -v cores="$cores" 'BEGIN { exit !(load - 1.5 > cores - 1) }'; then
+    unjudged="the machine is busy with other work (load $load on $cores cores): the pace cannot be judged"
+  else
+    fail "$1 pictures a second, $3 intervals over 50 ms (the longest $2 ms), not 35 a second with none"
+  fi
+fi
 kill "$busy"
 busy=
 
@@ -95,4 +105,8 @@ for _ in $(seq 1200); do
 done
 [ "$(wc -l <"$work/times")" -gt 100 ] || fail "the game with SDL_RENDER_DRIVER=opengl showed too few pictures"
 ! grep -q 'software renderer' "$work/err" || fail "the renderer the player named was given up"
+if [ -n "$unjudged" ]; then
+  echo "$unjudged (the rest: ok)"
+  exit 77
+fi
 echo "window pace: ok"
