@@ -75,6 +75,10 @@ exit_code read_command_line(int argc, char** argv) {
         std::fputs(app::usage(), stdout);
         return 0;
     }
+    if (opts.version) {
+        std::printf("%s\n", app::version_line().c_str());
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
     if (opts.setup && opts.headless) return fail("--setup needs a window, not --headless", true);
     return {};
 }

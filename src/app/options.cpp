@@ -52,7 +52,7 @@ const char* usage() {
            "              [--record FILE] [--playdemo FILE] [--timedemo FILE]\n"
            "              [--frames N] [--screenshot F:FILE.png]... [--fps N] [--data DIR] [--nosound]\n"
            "              [--sound-stats] [--fullscreen] [--window WxH] [--scaling sharp|whole] [--setup]\n"
-           "              [--mod NAME] [--list-mods] [--help]\n"
+           "              [--mod NAME] [--list-mods] [--help] [--version]\n"
            "  --headless           no window and no sound\n"
            "  --skip-intro         no intro screens, joystick question or title sequence\n"
            "  --seed N             random seed instead of the clock (0 to 4294967295)\n"
@@ -81,6 +81,7 @@ const char* usage() {
            "  --list-mods          print the mods found, one a line: NAME, folder, title, author, the files\n"
            "                       it replaces, a tab between them\n"
            "  --help               this text\n"
+           "  --version            the program's name, version and the system it was built for\n"
            "exit status: 0 when the game ends (Escape, the window closed); 1 when no window opens, a file\n"
            "  could not be written or a replay parted from its recording; 2 for options, scripts, demos or\n"
            "  mods that cannot be used; a run-time error's number when the game stops on one; 128 + the\n"
@@ -88,6 +89,8 @@ const char* usage() {
            wrapped("keys a script can press:", platform::key_names());
     return text.c_str();
 }
+
+std::string version_line() { return std::string("zmarlo ") + ZM_VERSION + " (" + ZM_HOME_NAME + ")"; }
 
 bool command_line::read(int argc, const char* const* argv, std::string& error) {
     given_.clear();
@@ -126,6 +129,8 @@ bool command_line::read(int argc, const char* const* argv, std::string& error) {
         }
         if (arg == "--help" || arg == "-h") {
             set([](options& o) { o.help = true; });
+        } else if (arg == "--version") {
+            set([](options& o) { o.version = true; });
         } else if (arg == "--headless") {
             set([](options& o) { o.headless = true; });
         } else if (arg == "--list-mods") {

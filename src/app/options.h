@@ -20,6 +20,7 @@ struct screenshot_request {
 
 struct options {
     bool help = false;
+    bool version = false;  // print the version line and end
     bool headless = false;
     bool skip_intro = false;
     std::optional<uint32_t> seed;
@@ -62,6 +63,8 @@ private:
 bool parse_options(int argc, const char* const* argv, options& out, std::string& error,
                    const options& base = {});
 const char* usage();
+// The program's name, version and the home it was built for: "zmarlo 1.0.0 (Linux)".
+std::string version_line();
 
 // Where the game files are: the folder asked for with --data; else the current folder when it holds them;
 // else the installed data folder (installed_from_exe, relative to the program's folder exe_dir) when that

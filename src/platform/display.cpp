@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "platform/os.h"
@@ -18,13 +19,19 @@ namespace {
 
 std::array<uint8_t, page_bytes> page1{};
 std::array<uint8_t, 3 * dac_entries> dac_rgb{};
+std::string note;  // for the window to pick up
 
 }  // namespace
 
 void detail::reset_display() {
     page1.fill(0);
     dac_rgb.fill(0);
+    note.clear();
 }
+
+void show_note(const std::string& text) { note = text; }
+
+std::string detail::take_note() { return std::exchange(note, {}); }
 
 uint8_t* screen() { return page1.data(); }
 
@@ -55,6 +62,7 @@ std::string take_screenshot() {
     const std::string pictures = pictures_home(why);
     if (pictures.empty()) {
         std::fprintf(stderr, "zmarlo: no folder for screenshots (%s)\n", why.c_str());
+        show_note("no screenshot: no folder for them");
         return {};
     }
     const fs::path folder = fs_path(pictures) / "zmarlo";
@@ -62,6 +70,7 @@ std::string take_screenshot() {
     fs::create_directories(folder, ec);
     if (ec) {
         std::fprintf(stderr, "zmarlo: cannot make %s: %s\n", utf8_name(folder).c_str(), ec.message().c_str());
+        show_note("no screenshot: cannot make " + utf8_name(folder));
         return {};
     }
     const std::time_t t = std::time(nullptr);
@@ -75,10 +84,12 @@ std::string take_screenshot() {
     const std::string name = utf8_name(file);
     if (fs::exists(file, ec) || !save_screenshot(name)) {
         std::fprintf(stderr, "zmarlo: cannot write %s\n", name.c_str());
+        show_note("no screenshot: cannot write " + name);
         return {};
     }
     std::printf("Screenshot saved to %s\n", name.c_str());
     std::fflush(stdout);
+    show_note("screenshot saved to " + name);
     return name;
 }
 

@@ -20,11 +20,16 @@ const uint8_t* dac();                                         // 768 bytes, 6-bi
 bool save_screenshot(const std::string& path);
 // The screenshot key: saves the picture under a new timestamped name in the user's pictures folder
 // ($XDG_PICTURES_DIR, else ~/Pictures, then zmarlo/) and says where on standard output, or why not on
-// standard error. The game goes on either way. Returns the file written, empty when none.
+// standard error, and in a note (show_note). The game goes on either way. Returns the file written, empty
+// when none.
 std::string take_screenshot();
+// A short note for the player beside the game's picture, never in it ("screenshot saved to ..."): a window
+// shows it in its title for a few seconds, a page beside its canvas; a run without a window drops it.
+void show_note(const std::string& text);
 
 namespace detail {
-void reset_display();  // page 1 and the DAC black
+void reset_display();      // page 1 and the DAC black
+std::string take_note();  // the note given since the last call, for the window to show; empty when none
 }  // namespace detail
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/utf8_path.h"
@@ -55,6 +56,31 @@ bool is_path(std::string_view word) {
     return word.find('/') != std::string_view::npos || word.find('\\') != std::string_view::npos;
 }
 
+// A word that begins a path of its own: "/usr", "\\server", "~/games", "C:\Users", "D:/games".
+bool starts_path(std::string_view word) {
+    if (word.empty()) return false;
+    if (word[0] == '/' || word[0] == '\\' || word[0] == '~') return true;
+    const bool letter = (word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z');
+    return word.size() >= 2 && letter && word[1] == ':';
+}
+
+// Whether words[next] still belongs to the path before it, which a space split ("C:\Program Files\zmarlo",
+// "/home/me/Meine Spiele/Z-MARLO für alle/data"): the path goes on up to a later word that carries on its
+// folders ("für alle\data"), and over a capitalised name ("C:\Program Files"). A clause's end, an aside in
+// brackets or a path of its own ends it.
+bool path_goes_on(const std::vector<std::string_view>& words, std::size_t next) {
+    const std::string_view before = words[next - 1];
+    if (before.back() == ';' || before.back() == ',') return false;
+    if (words[next][0] >= 'A' && words[next][0] <= 'Z' && !starts_path(words[next])) return true;
+    for (std::size_t j = next; j < words.size(); ++j) {
+        const std::string_view word = words[j];
+        if (starts_path(word)) return false;
+        if (is_path(word)) return true;
+        if (word[0] == '(' || word.back() == ';' || word.back() == ',') return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string box_text(std::string_view line, std::size_t width) {
@@ -83,14 +109,15 @@ std::string box_text(std::string_view line, std::size_t width) {
         if (!current.empty()) out += current + "\n";
         current.clear();
     };
+    // A word or path longer than a line goes on lines of its own, broken after a slash or backslash where it
+    // has one, else where the line is full.
     auto add = [&](std::string_view word) {
         if (!current.empty() && current.size() + 1 + word.size() > width) flush();
         if (!current.empty()) current += ' ';
-        // A word longer than a line (a long path, a long name) goes on lines of its own, broken after a '/'
-        // where it has one, else where the line is full.
         while (current.size() + word.size() > width) {
             std::size_t cut = width - current.size();
-            if (const auto slash = word.substr(0, cut).rfind('/'); slash != std::string_view::npos && slash > 0)
+            if (const auto slash = word.substr(0, cut).find_last_of("/\\");
+                slash != std::string_view::npos && slash > 0)
                 cut = slash + 1;
             current += word.substr(0, cut);
             word.remove_prefix(cut);
@@ -98,25 +125,34 @@ std::string box_text(std::string_view line, std::size_t width) {
         }
         current += word;
     };
-    std::size_t pos = 0;
-    while (pos < body.size()) {
+    std::vector<std::string_view> words;
+    for (std::size_t pos = 0; pos < body.size();) {
         if (body[pos] == ' ') {
             ++pos;
             continue;
         }
         std::size_t end = body.find(' ', pos);
         if (end == std::string_view::npos) end = body.size();
-        const std::string_view word = body.substr(pos, end - pos);
+        words.push_back(body.substr(pos, end - pos));
         pos = end;
-        if (is_path(word)) {
-            // A path on a line of its own, with what closes it ("/home/me;" or "/home/me)") left on it.
-            flush();
-            add(word);
-            flush();
-        } else {
+    }
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string_view word = words[i];
+        if (!is_path(word)) {
             add(word);
             if (word.back() == ';') flush();  // the next clause on a line of its own
+            continue;
         }
+        // A path on a line of its own, spaces and all, with what closes it ("/home/me;" or "/home/me)") left
+        // on it.
+        std::size_t last = i;
+        while (last + 1 < words.size() && path_goes_on(words, last + 1)) ++last;
+        const std::size_t from = static_cast<std::size_t>(word.data() - body.data());
+        const std::size_t to = static_cast<std::size_t>(words[last].data() - body.data()) + words[last].size();
+        flush();
+        add(body.substr(from, to - from));
+        flush();
+        i = last;
     }
     flush();
     return out;

@@ -22,8 +22,9 @@ std::string file_problem(std::string_view file, int code, std::string_view what_
 // (or "with what was read"). Nothing for a missing folder: the map's stop follows and says so.
 void warn_file(std::string_view file, int code, std::string_view what_else = {});
 // The stop's line as a message box shows it: first what went wrong in plain words ("No game data found."), a
-// blank line, then the rest in lines of at most `width` characters, each path on a line of its own (a path
-// longer than a line broken after a '/'), each clause after a "; " on a new line.
+// blank line, then the rest in lines of at most `width` characters, each path on a line of its own, whole
+// with any spaces in it (a path longer than a line broken after a slash or backslash), each clause after a "; "
+// on a new line.
 std::string box_text(std::string_view line, std::size_t width = 70);
 void warn(std::string_view line);  // "zmarlo: warning: <line>"
 int warnings_given();              // how many warnings so far (tests)

@@ -9,7 +9,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
               -DFRAMES=10000 -DMODE=run -P ${CMAKE_CURRENT_LIST_FILE})
     add_test(NAME scripted_run_bad_options
       COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:zmarlo> -DDATA=${CMAKE_BINARY_DIR}/data
-              -DOUT=${zm_run_dir}/options -DMODE=options -P ${CMAKE_CURRENT_LIST_FILE})
+              -DOUT=${zm_run_dir}/options -DVERSION=${PROJECT_VERSION} -DMODE=options -P ${CMAKE_CURRENT_LIST_FILE})
   endif()
   return()
 endif()
@@ -24,6 +24,11 @@ if(MODE STREQUAL "options")
   execute_process(COMMAND ${GAME} --help RESULT_VARIABLE rc OUTPUT_VARIABLE out)
   if(NOT rc EQUAL 0 OR NOT out MATCHES "^usage: zmarlo" OR NOT out MATCHES "keys a script can press:\n  esc ")
     message(FATAL_ERROR "zmarlo --help: exit ${rc}")
+  endif()
+  # One line: the name, the project's version and the home.
+  execute_process(COMMAND ${GAME} --version RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL "zmarlo ${VERSION} (Linux)\n" OR NOT err STREQUAL "")
+    message(FATAL_ERROR "zmarlo --version: exit ${rc}, stdout:\n${out}\nstderr:\n${err}")
   endif()
   # No game folder: one line names the file, the folder and the way out, with the run-time error's code.
   execute_process(COMMAND ${GAME} --headless --skip-intro --data /nonexistent/zmarlo

@@ -125,6 +125,51 @@ TEST(Ending, TheBoxWrapsTheStopsLineIntoLinesThatFit) {
     }
 }
 
+// A path stays whole on a line of its own, spaces and all, and one longer than a line is broken only after a
+// slash or backslash.
+TEST(Ending, TheBoxKeepsAPathWholeAndBreaksItOnlyAfterASeparator) {
+    const std::string long_windows =
+        "C:\\Users\\player\\" + std::string(50, 'a') + "\\" + std::string(30, 'b') + "\\data";
+    const std::string long_posix = "/home/player/" + std::string(55, 'a') + "/" + std::string(30, 'b') + "/data";
+    const std::string long_spaced = "C:\\Users\\Anna Maria\\Meine Spiele\\Z-MARLO für alle\\Ein sehr langer "
+                                    "Ordnername mit Leerzeichen\\data";
+    struct Case {
+        std::string line, expected;
+    } cases[] = {
+        {"zmarlo: zmarlo.gmp in C:\\Users\\x\\Meine Spiele\\Z-MARLO für alle\\data is cut short (run-time error 100)",
+         "A game file is cut short.\n\nzmarlo.gmp in\nC:\\Users\\x\\Meine Spiele\\Z-MARLO für alle\\data\n"
+         "is cut short (run-time error 100)\n"},
+        {"zmarlo: zmarlo.gmp not found in C:\\Program Files\\Zmarlo Spiel (run-time error 2); --data DIR names the "
+         "game's folder",
+         "A game file is missing.\n\nzmarlo.gmp not found in\nC:\\Program Files\\Zmarlo Spiel\n(run-time error 2);\n"
+         "--data DIR names the game's folder\n"},
+        {"zmarlo: no game data found: zmarlo.gmp is neither in the current folder C:\\Users\\Anna Maria\\Desktop nor "
+         "in the installed folder C:\\Program Files (x86)\\zmarlo\\..\\share\\zmarlo (run-time error 2); --data DIR "
+         "names the game's folder",
+         "No game data found.\n\nzmarlo.gmp is neither in the current folder\nC:\\Users\\Anna Maria\\Desktop\n"
+         "nor in the installed folder\nC:\\Program Files (x86)\\zmarlo\\..\\share\\zmarlo\n(run-time error 2);\n"
+         "--data DIR names the game's folder\n"},
+        {"zmarlo: zmarlo.gmp in /home/anna/My Games/zmarlo mods/towers is cut short (run-time error 100)",
+         "A game file is cut short.\n\nzmarlo.gmp in\n/home/anna/My Games/zmarlo mods/towers\n"
+         "is cut short (run-time error 100)\n"},
+        {"zmarlo: zmarlo.gmp not found in /usr/share/zmarlo (run-time error 2)",
+         "A game file is missing.\n\nzmarlo.gmp not found in\n/usr/share/zmarlo\n(run-time error 2)\n"},
+        {"zmarlo: zmarlo.gmp in " + long_windows + " is cut short (run-time error 100)",
+         "A game file is cut short.\n\nzmarlo.gmp in\nC:\\Users\\player\\" + std::string(50, 'a') + "\\\n" +
+             std::string(30, 'b') + "\\data\nis cut short (run-time error 100)\n"},
+        {"zmarlo: zmarlo.gmp in " + long_posix + " is cut short (run-time error 100)",
+         "A game file is cut short.\n\nzmarlo.gmp in\n/home/player/" + std::string(55, 'a') + "/\n" +
+             std::string(30, 'b') + "/data\nis cut short (run-time error 100)\n"},
+        {"zmarlo: zmarlo.gmp in " + long_spaced + " is cut short (run-time error 100)",
+         "A game file is cut short.\n\nzmarlo.gmp in\nC:\\Users\\Anna Maria\\Meine Spiele\\Z-MARLO für alle\\\n"
+         "Ein sehr langer Ordnername mit Leerzeichen\\data\nis cut short (run-time error 100)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(platform::box_text(c.line), c.expected);
+    }
+}
+
 TEST(Ending, AHeadlessWaitForInputThatCannotComeEndsWithCode2) {
     struct Case {
         const char* what;

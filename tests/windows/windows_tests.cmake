@@ -27,6 +27,12 @@ add_test(NAME wine_help
   COMMAND ${CMAKE_COMMAND} -DGAME=${wine_game} -DMODE=help -P ${CMAKE_CURRENT_LIST_DIR}/wine_runs.cmake)
 set_tests_properties(wine_help PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
 
+# --version names the Windows build.
+add_test(NAME wine_version
+  COMMAND ${CMAKE_COMMAND} -DGAME=${wine_game} -DVERSION=${PROJECT_VERSION} -DMODE=version
+          -P ${CMAKE_CURRENT_LIST_DIR}/wine_runs.cmake)
+set_tests_properties(wine_version PROPERTIES TIMEOUT 300 LABELS wine FIXTURES_REQUIRED wine_prefix)
+
 foreach(mode record shipped refused timedemo)
   add_test(NAME wine_demo_${mode}
     COMMAND ${CMAKE_COMMAND} -DGAME=${wine_game} -DDATA=${native_data} -DSOURCE=${CMAKE_SOURCE_DIR}
@@ -78,3 +84,10 @@ add_test(NAME wine_zip_reproducible
           -DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE}
           -P ${CMAKE_CURRENT_LIST_DIR}/zip_again.cmake)
 set_tests_properties(wine_zip_reproducible PROPERTIES TIMEOUT 3600 LABELS "wine;slow")
+
+# The default start in a window under Wine without a graphics card, beside a busy core: it holds 35 pictures a
+# second (wine_pace.sh).
+add_test(NAME wine_pace
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/wine_pace.sh ${wine_game} ${native_data} ${out}/pace)
+set_tests_properties(wine_pace PROPERTIES TIMEOUT 300 LABELS wine FIXTURES_REQUIRED wine_prefix
+                     SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)

@@ -1,6 +1,7 @@
 # Run with cmake -P by the Windows build's tests (windows_tests.cmake).
 #   MODE help: the usage text reaches the shell that started the windowed program, with exit code 0, and
 #              names Windows' README.txt and data folder.
+#   MODE version: one line naming the program, the project's version and Windows, with exit code 0.
 #   MODE zip:  the zip holds zmarlo-setup.exe, its text files have Windows' line ends, and its programs
 #              need no DLL beyond Windows' own; unpacked into a folder whose name has a space
 #              and a letter outside ASCII, it replays the shipped demo to its stored trace when started from another
@@ -20,6 +21,14 @@ if(MODE STREQUAL "help")
   # It speaks of Windows: no man page, no installed data folder.
   if(out MATCHES "man zmarlo|installed data" OR NOT out MATCHES "README.txt" OR NOT out MATCHES "beside zmarlo.exe")
     message(FATAL_ERROR "zmarlo.exe --help speaks of another home than Windows:\n${out}")
+  endif()
+  return()
+endif()
+
+if(MODE STREQUAL "version")
+  execute_process(COMMAND ${GAME} --version RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "^zmarlo ${VERSION} \\(Windows\\)\r?\n$")
+    message(FATAL_ERROR "zmarlo.exe --version: exit ${rc}, stdout:\n${out}\nstderr:\n${err}")
   endif()
   return()
 endif()

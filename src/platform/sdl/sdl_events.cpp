@@ -1,4 +1,7 @@
 // The host's events: keys become set-1 bytes, window events redraw, a closed window ends the game.
+#include <string>
+
+#include "platform/display.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_system.h"
 #include "platform/voice_internal.h"
@@ -79,6 +82,7 @@ void SdlSystem::pump_events() {
         }
     }
     pad_keys();
+    pick_up_note();
     // Keep the text cursor blinking while the game waits at a text screen.
     if (shown_ == Shown::text && cursor_x_ >= 0 && cursor_y_ >= 0) {
         const bool on = (SDL_GetTicks() / cursor_phase_ms) % 2 == 0;
@@ -87,6 +91,19 @@ void SdlSystem::pump_events() {
             draw_text();
             present(text_pixels_.data(), text_w, text_h, 0, text_h - 1);
         }
+    }
+}
+
+// A note for the player (F12's "saved") shows in the title for a few seconds; then the usual title is back.
+void SdlSystem::pick_up_note() {
+    constexpr Uint32 note_ms = 4000;
+    const std::string note = detail::take_note();
+    if (!note.empty() && note_in_window(window_, note)) {
+        note_until_ = SDL_GetTicks() + note_ms;
+        if (note_until_ == 0) note_until_ = 1;
+    } else if (note_until_ != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), note_until_)) {
+        SDL_SetWindowTitle(window_, window_title);
+        note_until_ = 0;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/audio_device.h"
 #include "platform/system.h"
@@ -14,6 +15,8 @@
 struct SDL_Window;
 
 namespace platform {
+
+constexpr const char* window_title = "Zmarlo";
 
 // The pictures (sdl_system.cpp, sdl_video.cpp).
 // Where the pictures go when the home has a place of its own for them, in place of the window's renderer.
@@ -32,6 +35,16 @@ std::unique_ptr<PictureOutput> own_picture_output(ScaleMode mode);
 // Notes the time of each new picture shown, for the measure of frame pacing (desktop/frame_times.cpp: a file
 // named by ZMARLO_FRAME_TIMES; web/page_window.cpp: the page's record).
 void note_frame_shown();
+// The CPU time the whole process and the calling thread have taken, in seconds; negative when it cannot be
+// told (linux/linux_cpu_time.cpp, windows/windows_cpu_time.cpp; a page cannot: web/page_cpu_time.cpp).
+// What showing the pictures costs is measured with them (present_cost.h).
+double process_cpu_seconds();
+double thread_cpu_seconds();
+
+// A note for the player (show_note, display.h): desktop/desktop_window.cpp puts it in the window's title and
+// returns true, and the backend puts the usual title back a few seconds later; web/page_note.cpp leaves it to
+// the page and returns false.
+bool note_in_window(SDL_Window* window, const std::string& note);
 
 // Keys and pads (sdl_events.cpp).
 // The screenshot key: a file in the pictures folder (desktop/desktop_window.cpp), a download (web/page_window.cpp).

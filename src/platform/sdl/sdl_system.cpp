@@ -149,13 +149,20 @@ bool SdlSystem::open_renderer(int w, int h, Uint32 window_flags) {
     }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return no_display("renderer");
+    read_renderer();
+    // A renderer the player named is kept whatever it costs; the software one is the cheapest there is.
+    if ((asked && *asked) || cpu_scaling_) cost_watch_.stop();
+    return true;
+}
+
+// What the renderer can hold, and whether it is SDL's software one, whose pictures are scaled here.
+void SdlSystem::read_renderer() {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         max_texture_w_ = info.max_texture_width;
         max_texture_h_ = info.max_texture_height;
         cpu_scaling_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
-    return true;
 }
 
 std::unique_ptr<System> make_sdl_system(const WindowSettings& window) {

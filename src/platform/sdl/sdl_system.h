@@ -12,11 +12,11 @@
 #include "platform/backends.h"
 #include "platform/sdl/console_font.h"
 #include "platform/sdl/picture_plan.h"
+#include "platform/sdl/present_cost.h"
 #include "platform/sdl/sdl_home.h"
 
 namespace platform {
 
-constexpr const char* window_title = "Zmarlo";
 constexpr int default_window_w = 1280, default_window_h = 960;
 
 constexpr int text_cols = 80, text_rows = 25;
@@ -68,6 +68,9 @@ private:
     void redraw();
     void present(const uint32_t* source, int w, int h, int first_row, int last_row);
     void toggle_fullscreen();
+    void draw_in_software();
+    void pick_up_note();
+    void read_renderer();
     void key_event(const SDL_KeyboardEvent& key);
     void start_sticks();
     void open_sticks();
@@ -92,6 +95,7 @@ private:
     PicturePlan plan_;                 // also places the picture for the renderer's scaling
     ScaleMode scale_mode_ = ScaleMode::sharp;
     int max_texture_w_ = 0, max_texture_h_ = 0;
+    PresentCostWatch cost_watch_;      // until it is known whether the renderer is too dear
 
     Shown shown_ = Shown::nothing;
     std::vector<uint32_t> graphics_pixels_ = std::vector<uint32_t>(screen_width * screen_height);
@@ -102,6 +106,8 @@ private:
 
     ConsoleFont font_;
     std::array<uint32_t, 16> text_argb_{};
+
+    Uint32 note_until_ = 0;  // the title says a note until then (SDL_GetTicks); 0: it says none
 
     // Keys whose press went to the window (Alt+Enter, F12), so their release does not reach the game either.
     std::array<bool, SDL_NUM_SCANCODES> swallowed_{};

@@ -3,14 +3,16 @@
 // Both pictures are shown as a VGA monitor shows them: stretched to 4:3 and letterboxed in the window. To
 // keep pixels sharp without uneven columns, the picture is blown up by whole multiples (nearest neighbour)
 // to at least its place in the window, then smoothly scaled down to it. A graphics card does that in two
-// draws from a small texture. Without one, OpenGL drawn by the CPU costs several times what SDL's software
-// renderer does, so the software renderer is taken and the picture is scaled on the CPU
-// (platform/scaler.h) into a texture of its size in the window, which is only copied. A home with a place of
+// draws from a small texture. Without one, OpenGL or Direct3D drawn by the CPU costs several times what SDL's
+// software renderer does, so the software renderer is taken (at once when OpenGL names its software
+// rasteriser, else when the first pictures show what they cost: present_cost.h) and the picture is scaled on
+// the CPU (platform/scaler.h) into a texture of its size in the window, which is only copied. A home with a place of
 // its own for the pictures (a page whose browser would draw WebGL on the CPU: web/page_canvas.cpp) gets them
 // there instead. Every way plans its scaling in one place (picture_plan.h). A picture that has not changed
 // is not sent again, and of one that has, only the changed rows are.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "platform/sdl/sdl_system.h"
 
@@ -106,9 +108,38 @@ void SdlSystem::redraw() {
 // Shows a source picture whose rows first..last changed since it was last shown (none: the window only
 // needs drawing again).
 void SdlSystem::present(const uint32_t* source, int w, int h, int first_row, int last_row) {
-    if (own_output_) own_output_->present(source, w, h, first_row, last_row);
-    else if (cpu_scaling_) present_scaled_by_cpu(source, w, h, first_row, last_row);
+    if (own_output_) {
+        own_output_->present(source, w, h, first_row, last_row);
+        return;
+    }
+    cost_watch_.picture_begins();
+    if (cpu_scaling_) present_scaled_by_cpu(source, w, h, first_row, last_row);
     else present_scaled_by_renderer(source, w, h, first_row, last_row);
+    if (cost_watch_.picture_ends()) draw_in_software();
+}
+
+// Showing the pictures costs more than the game's own work: the renderer draws them on the CPU, whatever it
+// calls itself. SDL's software renderer puts the finished picture into the window for a fraction of that.
+// Only the way the pictures reach the window changes; the game goes on as it was.
+void SdlSystem::draw_in_software() {
+    SDL_RendererInfo info{};
+    const std::string name = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "default";
+    const PresentCostSample& s = cost_watch_.sample();
+    const double each_ms = 1000 * (s.process - (s.game - s.presenting)) / s.pictures;
+    drop_texture();
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);  // the one there was, as a last resort
+    if (!renderer_) {
+        std::fprintf(stderr, "zmarlo: no renderer for the window (%s)\n", SDL_GetError());
+        return;
+    }
+    read_renderer();
+    std::fprintf(stderr,
+                 "zmarlo: showing a picture through the %s renderer took %.0f ms of CPU, more than the game's "
+                 "own work; the software renderer draws them from now on (SDL_RENDER_DRIVER=%s keeps that one)\n",
+                 name.c_str(), each_ms, name.c_str());
+    redraw();
 }
 
 void SdlSystem::present_scaled_by_renderer(const uint32_t* source, int w, int h, int first_row, int last_row) {
