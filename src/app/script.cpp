@@ -79,8 +79,6 @@ bool unescaped_word(std::string_view w, std::string& out) {
     return true;
 }
 
-// A header line; false with the reason when it is one but is wrong. Sets known when the first word is a
-// header word.
 // The line each header word came on: a second line for one of them contradicts the first, whatever it says.
 struct header_lines {
     static constexpr std::array<std::string_view, 8> names = {"version", "seed", "map", "frames",
@@ -100,6 +98,8 @@ struct header_lines {
     }
 };
 
+// A header line; false with the reason when it is one but is wrong. Sets known when the first word is a
+// header word.
 bool header_line(const line_words& w, std::string_view line, script_header& h, header_lines& seen, int line_number,
                  bool& known, std::string& why) {
     known = true;
@@ -191,10 +191,6 @@ bool header_line(const line_words& w, std::string_view line, script_header& h, h
     }
     return seen.first(word, line_number, why);
 }
-
-}  // namespace
-
-namespace {
 
 struct line_counts {
     std::size_t events = 0, checks = 0;
