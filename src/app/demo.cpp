@@ -74,7 +74,22 @@ bool check_demo(const script_header& h, int lines, std::string& error) {
                 std::to_string(most_demo_frames) + ")";
         return false;
     }
-    if (h.version < 2) return true;  // no checks before version 2
+    // The frames line ends the demo: nothing is played after it.
+    auto past_end = [&] {
+        if (h.after_end_line != 0) {
+            error = "line " + std::to_string(h.after_end_line) + ": an event after the demo's end (frames on line " +
+                    std::to_string(h.frames_line) + ")";
+            return true;
+        }
+        // A frame still open when the recording stopped is the last that can have events.
+        if (h.last_frame > frames) {
+            error = "line " + std::to_string(h.last_frame_line) + ": an event at frame " + std::to_string(h.last_frame) +
+                    ", after the demo's end (frames " + std::to_string(frames) + ")";
+            return true;
+        }
+        return false;
+    };
+    if (h.version < 2) return !past_end();  // no checks before version 2
     if (h.checks.empty()) {
         error = after_end + "the demo has no check line (a recording checks at least its last frame)";
         return false;
@@ -104,7 +119,7 @@ bool check_demo(const script_header& h, int lines, std::string& error) {
                 std::to_string(last) + " (a recording checks every " + std::to_string(check_every) + " frames)";
         return false;
     }
-    return true;
+    return !past_end();
 }
 
 bool demo_recorder::open(const std::string& path, std::string& why) {

@@ -14,17 +14,32 @@ namespace {
 
 bool same(platform::KeyCode a, platform::KeyCode b) { return a.make == b.make && a.extended == b.extended; }
 
-std::vector<std::string_view> words(std::string_view line) {
-    std::vector<std::string_view> out;
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The next word of `rest`, taken off its front; false when none is left.
+bool next_word(std::string_view& rest, std::string_view& word) {
     std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-        if (i > start) out.push_back(line.substr(start, i - start));
-    }
-    return out;
+    while (i < rest.size() && blank(rest[i])) ++i;
+    std::size_t start = i;
+    while (i < rest.size() && !blank(rest[i])) ++i;
+    word = rest.substr(start, i - start);
+    rest.remove_prefix(i);
+    return !word.empty();
 }
+
+// The first words of a line: no line but `held` has more than five, so one more shows there are too many and
+// a line of millions of words costs no more than a short one.
+struct line_words {
+    std::array<std::string_view, 6> w;
+    std::size_t n = 0;
+    explicit line_words(std::string_view line) {
+        std::string_view word;
+        while (n < w.size() && next_word(line, word)) w[n++] = word;
+    }
+    std::size_t size() const { return n; }
+    bool empty() const { return n == 0; }
+    std::string_view operator[](std::size_t i) const { return w[i]; }
+};
 
 void send(platform::KeyCode key, bool make) {
     if (key.extended) platform::feed_key_byte(0xE0);
@@ -64,10 +79,29 @@ bool unescaped_word(std::string_view w, std::string& out) {
     return true;
 }
 
+// The line each header word came on: a second line for one of them contradicts the first, whatever it says.
+struct header_lines {
+    static constexpr std::array<std::string_view, 8> names = {"version", "seed", "map", "frames",
+                                                              "keyrepeat", "held", "mod", "joystick"};
+    std::array<int, names.size()> at{};
+    // False with the reason when `word` came before.
+    bool first(std::string_view word, int line_number, std::string& why) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (names[i] != word) continue;
+            if (at[i] != 0) {
+                why = "a second " + std::string(word) + " line (the first is line " + std::to_string(at[i]) + ")";
+                return false;
+            }
+            at[i] = line_number;
+        }
+        return true;
+    }
+};
+
 // A header line; false with the reason when it is one but is wrong. Sets known when the first word is a
 // header word.
-bool header_line(const std::vector<std::string_view>& w, script_header& h, int line_number, bool& known,
-                 std::string& why) {
+bool header_line(const line_words& w, std::string_view line, script_header& h, header_lines& seen, int line_number,
+                 bool& known, std::string& why) {
     known = true;
     const std::string_view word = w[0];
     auto wants = [&](std::size_t count, const char* form) {
@@ -105,13 +139,18 @@ bool header_line(const std::vector<std::string_view>& w, script_header& h, int l
         h.keyrepeat = w[1] == "on";
     } else if (word == "held") {
         h.held.clear();
-        for (std::size_t i = 1; i < w.size(); ++i) {
-            platform::KeyCode key = platform::key_by_name(w[i]);
+        std::string_view rest = line, name;
+        next_word(rest, name);  // "held"
+        while (next_word(rest, name)) {
+            platform::KeyCode key = platform::key_by_name(name);
             uint8_t make = 0;
-            if (key.make == 0 && w[i].size() == 4 && w[i].starts_with("0x") &&
-                whole_number(w[i].substr(2), make, 16) && make > 0 && make < 0x80)
+            if (key.make == 0 && name.size() == 4 && name.starts_with("0x") && whole_number(name.substr(2), make, 16) &&
+                make > 0 && make < 0x80)
                 key = {make, false};
-            if (key.make == 0) return why = "unknown key " + echoed(w[i]) + " held", false;
+            if (key.make == 0) return why = "unknown key " + echoed(name) + " held", false;
+            // A key is down or not: the recording names each once.
+            if (std::any_of(h.held.begin(), h.held.end(), [&](auto k) { return same(k, key); }))
+                return why = "key " + echoed(name) + " held twice", false;
             h.held.push_back(key);
         }
     } else if (word == "mod") {
@@ -148,56 +187,54 @@ bool header_line(const std::vector<std::string_view>& w, script_header& h, int l
         h.jcy = jcy;
     } else {
         known = false;
+        return true;
     }
-    return true;
+    return seen.first(word, line_number, why);
 }
 
-}  // namespace
+struct line_counts {
+    std::size_t events = 0, checks = 0;
+};
 
-bool parse_script(std::string_view text, std::vector<script_event>& events, std::string& error,
-                  script_header* header) {
-    events.clear();
-    script_header local;
-    script_header& h = header ? *header : local;
+// Reads every line into the header and, when `events` is given, the events, with room for `count` of them
+// made first; `count` becomes what the lines hold.
+bool read_lines(std::string_view text, std::vector<script_event>* events, line_counts& count, script_header& h,
+                std::string& error) {
     h = script_header{};
+    if (events) {
+        events->reserve(count.events);
+        h.checks.reserve(count.checks);
+    }
+    header_lines seen;
+    count = {};
     int line_number = 0;
     auto number = [](std::string_view w, int64_t& v, int64_t low, int64_t high) {
         auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
         return ec == std::errc() && p == w.data() + w.size() && v >= low && v <= high;
     };
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    // As many events as lines that begin with a frame or a time: room for them all at once, so a long demo
-    // never holds its events twice while they grow.
-    std::size_t event_lines = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-        if (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '@')) ++event_lines;
-        i = text.find_first_of("\r\n", i);
-        if (i == std::string_view::npos) break;
-        ++i;
-    }
-    events.reserve(event_lines);
     while (!text.empty()) {
         ++line_number;
         // LF, CRLF and CR end a line alike.
-        const auto end = text.find_first_of("\r\n");
+        std::size_t end = 0;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
         std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        if (end != std::string_view::npos && line.data()[end] == '\r' && text.starts_with('\n')) text.remove_prefix(1);
+        const bool cr = end < text.size() && text[end] == '\r';
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (cr && text.starts_with('\n')) text.remove_prefix(1);
         h.lines = line_number;
         if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-        const auto w = words(line);
+        const line_words w(line);
         if (w.empty()) continue;
-        const std::string where = "line " + std::to_string(line_number) + ": ";
         auto fail = [&](const std::string& why) {
-            error = where + why;
+            error = "line " + std::to_string(line_number) + ": " + why;
             return false;
         };
         bool known = false;
         std::string why;
-        if (!header_line(w, h, line_number, known, why)) return fail(why);
+        if (!header_line(w, line, h, seen, line_number, known, why)) return fail(why);
         if (known && w[0] == "frames") h.frames_line = line_number;
         if (known) continue;
+        if (h.frames_line != 0 && h.after_end_line == 0) h.after_end_line = line_number;
         if (w.size() < 2) return fail("expected FRAME down|up|tap KEY");
         script_event e;
         std::string_view when = w[0];
@@ -243,7 +280,8 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
             if (e.timed || w.size() != 3 || w[2].size() != 8 || !whole_number(w[2], e.sum, 16))
                 return fail("expected FRAME check XXXXXXXX (8 hex digits)");
             // The recording's word on its own state: the header keeps it, with its line.
-            h.checks.push_back({e.frame, e.sum, line_number});
+            ++count.checks;
+            if (events) h.checks.push_back({e.frame, e.sum, line_number});
             continue;
         } else if (action == "quit") {
             if (w.size() != 2) return fail("quit takes nothing after it");
@@ -252,8 +290,30 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
             return fail("unknown action " + echoed(action) +
                         " (down, up, tap, repeat, byte, stick, button, quit or check)");
         }
-        events.push_back(e);
+        if (!e.timed && e.frame > h.last_frame) {
+            h.last_frame = e.frame;
+            h.last_frame_line = line_number;
+        }
+        ++count.events;
+        if (events) events->push_back(e);
     }
+    return true;
+}
+
+}  // namespace
+
+bool parse_script(std::string_view text, std::vector<script_event>& events, std::string& error,
+                  script_header* header) {
+    events.clear();
+    script_header local;
+    script_header& h = header ? *header : local;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    // Read twice: first to find every line good and count what it holds, then to keep it in memory of
+    // exactly that size, so a long demo never holds its events twice while they grow and a file of bad
+    // lines takes none.
+    line_counts count;
+    if (!read_lines(text, nullptr, count, h, error)) return false;
+    if (!read_lines(text, &events, count, h, error)) return false;
     // A demo comes in order already; sorting it anyway would take half its events again in memory.
     const auto before = [](const script_event& a, const script_event& b) {
         return a.timed != b.timed ? !a.timed : a.frame < b.frame;
@@ -264,12 +324,22 @@ bool parse_script(std::string_view text, std::vector<script_event>& events, std:
 
 script_player::script_player(std::vector<script_event> events, bool keyrepeat, std::vector<platform::KeyCode> held)
     : keyrepeat_(keyrepeat), held_at_start_(std::move(held)) {
-    // Frame events first, then the timed ones (as parse_script sorts them): split without a copy of the lot.
+    // Frame events first, then the timed ones (as parse_script sorts them): split with a copy of the smaller
+    // part only.
     std::erase_if(events, [](const script_event& e) { return e.action == key_action::check; });
-    const auto timed = std::stable_partition(events.begin(), events.end(), [](const script_event& e) { return !e.timed; });
-    timed_.assign(timed, events.end());
-    events.erase(timed, events.end());
-    events_ = std::move(events);
+    const auto by_frame = [](const script_event& e) { return !e.timed; };
+    if (!std::is_partitioned(events.begin(), events.end(), by_frame))
+        std::stable_partition(events.begin(), events.end(), by_frame);
+    const auto timed = std::partition_point(events.begin(), events.end(), by_frame);
+    if (timed - events.begin() <= events.end() - timed) {
+        events_.assign(events.begin(), timed);
+        events.erase(events.begin(), timed);
+        timed_ = std::move(events);
+    } else {
+        timed_.assign(timed, events.end());
+        events.erase(timed, events.end());
+        events_ = std::move(events);
+    }
 }
 
 bool script_player::held(platform::KeyCode key) const {

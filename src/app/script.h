@@ -65,6 +65,9 @@ struct script_header {
     std::optional<uint32_t> map;
     std::optional<int64_t> frames;
     int frames_line = 0;
+    int after_end_line = 0;        // the first event or check after the frames line
+    int64_t last_frame = -1;       // the latest frame an event names (not a time), and its line
+    int last_frame_line = 0;
     std::vector<script_check> checks;  // in file order
     int lines = 0;                     // lines read, whatever ends them (LF, CRLF or CR)
     bool keyrepeat = true;
@@ -89,7 +92,7 @@ constexpr int64_t most_demo_frames = INT32_MAX;
 //   WHEN button N B down|up       WHEN quit           FRAME check XXXXXXXX
 // and the header lines above; a UTF-8 byte-order mark before the first line is passed over, and lines end
 // with LF, CRLF or CR alike. Check lines go to the header's checks, not to the events. False with
-// "line N: reason" on a bad line.
+// "line N: reason" on a bad line, and on a second line for a header word (data: for one file).
 bool parse_script(std::string_view text, std::vector<script_event>& events, std::string& error,
                   script_header* header = nullptr);
 // A word for a header line (a mod's name): a space, '#', '%' and control bytes as %XX.

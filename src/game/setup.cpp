@@ -66,13 +66,16 @@ void check_voice(const std::string& file, int32_t size) {
     platform::File f;
     std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
     if (f.open(file) != 0 || f.read_exact(bytes.data(), bytes.size()) != 0) return;
-    const platform::voice_sound sound = platform::decode_voice(bytes);
+    const platform::voice_sound sound = platform::decode_voice(bytes, platform::voice_data_start, {.resampled = false});
     if (sound.samples.empty())
         went_without(file, 0, "holds no sound the card can play");
     else if (sound.truncated)
         went_without(file, platform::dos::disk_read_error, "is cut short inside a block of sound");
     else if (sound.overread)
         went_without(file, platform::dos::disk_read_error, "has a loop that plays almost nothing: its sound stops there");
+    else if (sound.quick_rate_changes > 0)
+        platform::warn(file + " changes its rate faster than the sound device follows: those stretches play at the "
+                              "rate before them");
 }
 
 // A sample that did not load although there was expanded memory to hold it: the file is why. One that

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 namespace platform {
@@ -26,11 +27,14 @@ public:
     };
     // Takes input while there is room for what it makes.
     result process(std::span<const float> in, std::span<float> out);
+    // Its multiplications so far: a tap per output sample, and a new rate's filter built.
+    uint64_t work() const { return work_; }
 
 private:
     struct impl;
     impl* p_;
     int in_rate_, out_rate_;
+    uint64_t work_ = 0;
 };
 
 }  // namespace platform

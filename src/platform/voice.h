@@ -57,6 +57,8 @@ struct voice_timing {
     double callback_work_max_ms = 0;  // longest time spent filling one buffer
     uint64_t late_callbacks = 0;      // calls that came later than a buffer's length after the previous
     double lock_held_max_ms = 0;      // longest time the game kept the device waiting on its lock
+    uint64_t rate_changes = 0;        // times the resampler took another rate (each builds its filter anew)
+    uint64_t resampler_work = 0;      // the resampler's multiplications, its filters' building included
 };
 voice_timing voice_timing_stats();
 

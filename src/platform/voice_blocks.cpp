@@ -267,17 +267,26 @@ voice_sound decode_voice(std::span<const uint8_t> image, std::size_t start, cons
     voice_sound out;
     voice_reader reader(image, start, std::max(1, limits.endless_loop_plays));
     std::vector<int16_t> in;
-    int rate = 0;
+    int rate = 0, last_rate = 0;
+    uint64_t at_last_rate = 0;  // samples played at it so far
     while (out.samples.size() < limits.max_samples && reader.next(in, rate)) {
         if (out.rate == 0) out.rate = rate;
+        if (rate != last_rate) {
+            // The device's resampler follows a change of rate once a buffer at most.
+            if (last_rate != 0 && at_last_rate < static_cast<uint64_t>(last_rate) / 100) ++out.quick_rate_changes;
+            last_rate = rate;
+            at_last_rate = 0;
+        }
+        at_last_rate += in.size();
         const std::size_t room = limits.max_samples - out.samples.size();
         const auto n = static_cast<uint64_t>(in.size());
-        uint64_t want = rate == out.rate ? n : n * static_cast<uint64_t>(out.rate) / static_cast<uint64_t>(rate);
+        uint64_t want = rate == out.rate || !limits.resampled ? n
+                                                              : n * static_cast<uint64_t>(out.rate) / static_cast<uint64_t>(rate);
         if (want > room) {
             want = room;
             out.capped = true;
         }
-        if (rate == out.rate) {
+        if (rate == out.rate || !limits.resampled) {
             out.samples.insert(out.samples.end(), in.begin(), in.begin() + static_cast<std::ptrdiff_t>(want));
             continue;
         }

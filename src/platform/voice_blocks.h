@@ -16,6 +16,9 @@ constexpr std::size_t voice_block_store = 4096;  // some tens of microseconds of
 struct voice_limits {
     int endless_loop_plays = 2;          // a repeat block of FFFFh ("for ever") plays its loop this often
     std::size_t max_samples = 1u << 24;  // output beyond this is cut off
+    // false: each block's samples as they are, not brought to the first block's rate (a 1 Hz block after a
+    // 1 MHz one would be a million samples each): enough to check a file, in the work of the samples it holds.
+    bool resampled = true;
 };
 
 struct voice_sound {
@@ -27,6 +30,7 @@ struct voice_sound {
     bool capped = false;           // an endless loop or max_samples cut the sound short
     bool overread = false;         // blocks came far faster than samples (a loop that plays almost nothing)
     uint64_t skipped_blocks = 0;   // sound in a packing this decoder does not know
+    uint64_t quick_rate_changes = 0;  // blocks at another rate after less than 10 ms at the rate before
 };
 
 // The card's packed sound: each code moves a reference byte by a step that widens after a large code and

@@ -154,6 +154,11 @@ private:
     void took_device();
     void add_command(device_command::kind_t kind, steady::time_point asked, std::shared_ptr<device_voice> voice = {});
     uint64_t frame_of_next_input() const;
+    // Input samples at the resampler's rate that make a device buffer.
+    uint64_t inputs_a_buffer() const {
+        return static_cast<uint64_t>(audio_->buffer_frames()) * static_cast<uint64_t>(rs_->input_rate()) /
+               static_cast<uint64_t>(device_rate());
+    }
     void end_voice();
     bool make_input(float& out);
     void render(int16_t* out, int frames);
@@ -167,6 +172,7 @@ private:
     std::shared_ptr<device_voice> current_;
     std::unique_ptr<resampler> rs_;
     std::vector<float> rs_in_, rs_out_;
+    uint64_t work_seen_ = 0;      // the resampler's work already counted in the card's timing
     uint64_t frames_done_ = 0;    // device frames handed over
     uint64_t input_anchor_ = 0;   // input samples made at the last rate change...
     uint64_t frame_anchor_ = 0;   // ...and the device frame they reach
@@ -242,6 +248,7 @@ void host_voice::host_changed(bool came) {
     if (audio_->rate() != card_.info.device_rate) {
         // What the resampler holds is lost with the old rate; the voice goes on from the next sample.
         rs_ = std::make_unique<resampler>(rs_->input_rate(), audio_->rate());
+        work_seen_ = 0;
         rs_in_.clear();
         frame_anchor_ = frames_done_;
         input_anchor_ = inputs_made_;
@@ -298,7 +305,9 @@ bool host_voice::make_input(float& out) {
         out = 0;
         return true;
     }
-    if (v->rate != rs_->input_rate()) {
+    // A voice's first rate is taken at once. Within a voice the rate changes at most once a device buffer:
+    // each change builds the filter anew, so a rate that changes faster plays at the rate in use.
+    if (v->rate != rs_->input_rate() && (!v->started || inputs_made_ - input_anchor_ >= inputs_a_buffer())) {
         next_rate_ = v->rate;
         return false;
     }
@@ -360,6 +369,7 @@ void host_voice::render(int16_t* out, int frames) {
             frame_anchor_ = frame_of_next_input();
             input_anchor_ = inputs_made_;
             rs_->set_input_rate(next_rate_);
+            ++card_.timing.rate_changes;
             next_rate_ = 0;
             continue;
         }
@@ -368,6 +378,8 @@ void host_voice::render(int16_t* out, int frames) {
         made += r.made;
         if (r.made > 0) level_ = rs_out_[made - 1];
     }
+    card_.timing.resampler_work += rs_->work() - work_seen_;
+    work_seen_ = rs_->work();
     std::fill(rs_out_.begin() + static_cast<std::ptrdiff_t>(made), rs_out_.begin() + frames, 0.0f);
     for (std::size_t i = 0; i < total; ++i)
         out[i] = static_cast<int16_t>(std::lround(std::clamp(rs_out_[i] * 32768.0f, -32768.0f, 32767.0f)));

@@ -171,6 +171,12 @@ TEST(Demo, ContradictingLinesAreRefusedBeforePlay) {
         {"0 tap space\nframes 10\n", "line 8: the demo has no check line"},
         // A recording that stopped inside a pause: its last check is on the frame the count ends before.
         {"0 check 00000001\n259 check 00000002\nframes 259\n", ""},
+        // ... and the keys of that frame too; none later, and nothing after the frames line.
+        {"0 check 00000001\n10 tap space\nframes 10\n", ""},
+        {"0 check 00000001\n11 tap space\nframes 10\n", "line 7: an event at frame 11, after the demo's end (frames 10)"},
+        {"0 check 00000001\nframes 10\n3 tap space\n", "line 8: an event after the demo's end (frames on line 7)"},
+        {"0 check 00000001\nframes 10\n@3 tap space\n", "line 8: an event after the demo's end"},
+        {"0 check 00000001\nframes 10\n0 check 00000001\n", "line 8: an event after the demo's end"},
     };
     for (const auto& c : cases) {
         for (const char* end : {"\n", "\r\n", "\r"}) {
@@ -201,6 +207,98 @@ TEST(Demo, ContradictingLinesAreRefusedBeforePlay) {
     ASSERT_TRUE(app::parse_script("version 1\nseed 1\nmap 00000000\njoystick 0 0 0 5000\nframes 4294967296\n", events,
                                   error, &header));
     EXPECT_FALSE(app::check_demo(header, header.lines, error));
+    ASSERT_TRUE(app::parse_script("version 1\nseed 1\nmap 00000000\njoystick 0 0 0 5000\nframes 99\n100 up a\n", events,
+                                  error, &header));
+    EXPECT_FALSE(app::check_demo(header, header.lines, error));
+    EXPECT_EQ(error, "line 6: an event after the demo's end (frames on line 5)");
+}
+
+// One header word, two lines: refused at the second whatever either says, the same value too.
+TEST(Demo, ASecondLineForAHeaderWordIsRefused) {
+    for (const char* line : {"version 2", "seed 1", "map 00000000", "joystick 0 0 0 5000", "keyrepeat off", "held space",
+                             "frames 5", "mod towers"}) {
+        std::vector<app::script_event> events;
+        std::string error;
+        app::script_header header;
+        const std::string text = std::string(line) + "\n# again\n" + line + "\n";
+        EXPECT_FALSE(app::parse_script(text, events, error, &header)) << text;
+        const std::string word = std::string(line).substr(0, std::string(line).find(' '));
+        EXPECT_EQ(error.rfind("line 3: a second " + word + " line", 0), 0u) << error;
+    }
+    std::vector<app::script_event> events;
+    std::string error;
+    EXPECT_FALSE(app::parse_script("held space right space\n", events, error));
+    EXPECT_EQ(error, "line 1: key 'space' held twice");
+}
+
+// A script or a demo at the size cap is read, or refused in words, in a 2 GB address space: its memory is what
+// its lines hold, never a count of lines taken before they are read. Each case runs the game on a file of one
+// line many times over, from its path or from standard input.
+TEST(Demo, AScriptAtTheCapIsReadOrRefusedInTwoGigabytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+#endif
+#endif
+    constexpr std::size_t cap = std::size_t{256} << 20;
+    struct Case {
+        const char* head;  // once, at the top
+        const char* line;  // then as often as fits
+        const char* how;   // --script or --playdemo
+        bool from_stdin;
+        int rc;
+        const char* said;  // in standard error
+    } cases[] = {
+        {"", "0\n", "--script", false, 2, "line 1: expected FRAME"},
+        {"", "@0 quit\n", "--script", true, 0, ""},  // the tightest events, all timed
+        {"version 1\nseed 1\nmap 00000000\njoystick 0 0 0 5000\n", "0 up a\r", "--playdemo", false, 2,
+         "the demo has no 'frames' line"},
+    };
+    zm_test::TempDir dir;
+    const std::string path = dir / "big.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        {
+            std::string text = c.head;
+            const std::string_view line = c.line;
+            text.reserve(cap);
+            while (text.size() + line.size() <= cap) text += line;
+            std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+        }
+        const std::string err = dir / "err.txt";
+        std::vector<std::string> args = {ZM_GAME_EXE, "--headless", "--fps", "0", "--data", ZM_DATA_DIR, "--skip-intro",
+                                         c.how, c.from_stdin ? "-" : path, "--frames", "1"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const rlimit two_gb{rlim_t{2} << 30, rlim_t{2} << 30};
+            setrlimit(RLIMIT_AS, &two_gb);
+            const int in = c.from_stdin ? open(path.c_str(), O_RDONLY) : open("/dev/null", O_RDONLY);
+            const int out = open("/dev/null", O_WRONLY);
+            const int errors = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(errors, 2);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        std::string said;
+        ASSERT_TRUE(platform::read_whole_file(err, said));
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status << ": " << said;
+        EXPECT_EQ(WEXITSTATUS(status), c.rc) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        if (*c.said) {
+            EXPECT_NE(said.find(c.from_stdin ? "standard input" : path), std::string::npos) << said;
+        }
+    }
+    std::filesystem::remove(path);
 }
 
 // A long demo starts in memory of a few times its size (its text, then its events), measured as the game's

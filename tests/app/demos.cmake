@@ -150,7 +150,15 @@ if(MODE STREQUAL "contradicting")
   string(REGEX REPLACE "\n[0-9]+ check [0-9a-f]+" "" unchecked "${good}")
   string(REPLACE "\n" "\r" cr "${good}")
   string(REPLACE "\n" "\r\n" crlf "${good}")
-  foreach(name twice wrong512 differs endless short past_end long unchecked cr crlf)
+  # A header line given twice (the same, or another value), and an event after the demo's end.
+  foreach(word seed joystick map)
+    string(REGEX MATCH "\n${word} [^\n]+" line "${good}")
+    string(REPLACE "${line}" "${line}${line}" ${word}2 "${good}")
+  endforeach()
+  string(REGEX REPLACE "\nframes 600\n" "\nframes 600\n700 tap space\n" after_end "${good}")
+  string(REGEX REPLACE "\nframes 600\n" "\n650 tap space\nframes 600\n" past_frames "${good}")
+  foreach(name twice wrong512 differs endless short past_end long unchecked cr crlf seed2 joystick2 map2 after_end
+          past_frames)
     file(WRITE ${OUT}/${name}.dem "${${name}}")
   endforeach()
   string(REGEX MATCHALL "\n" lines "${good}")
@@ -165,7 +173,12 @@ if(MODE STREQUAL "contradicting")
     "past_end|2|line ${count}: a check at frame 5000, after the demo's end|"
     "long|2|line [0-9]+: frames 1000, but the last check is at frame 599|"
     "unchecked|2|line [0-9]+: the demo has no check line|"
-    "cr|0||same" "crlf|0||same")
+    "cr|0||same" "crlf|0||same"
+    "seed2|2|line 4: a second seed line \\(the first is line 3\\)|"
+    "joystick2|2|line 6: a second joystick line|"
+    "map2|2|line 5: a second map line|"
+    "after_end|2|line [0-9]+: an event after the demo's end \\(frames on line [0-9]+\\)|"
+    "past_frames|2|line [0-9]+: an event at frame 650, after the demo's end \\(frames 600\\)|")
   foreach(c ${cases})
     string(REPLACE "|" ";" parts "${c}")
     list(GET parts 0 name)

@@ -287,6 +287,33 @@ TEST(VoiceBlocksDamaged, HugeLoopsAndRateJumpsStopAtTheSampleLimit) {
     EXPECT_TRUE(spread.capped);
 }
 
+// The check at load reads each block's samples as they are: a 1 Hz block after a 1 MHz one costs its own
+// samples, not a million for each. It counts the changes of rate that come faster than a device follows.
+TEST(VoiceBlocksDamaged, TheCheckAtLoadDoesTheWorkOfTheSamplesHeld) {
+    // A block of new format at any rate: 8-bit mono.
+    auto at = [](uint32_t rate, std::size_t n) {
+        Bytes body = {static_cast<uint8_t>(rate), static_cast<uint8_t>(rate >> 8), static_cast<uint8_t>(rate >> 16),
+                      static_cast<uint8_t>(rate >> 24), 8, 1, 0, 0, 0, 0, 0, 0};
+        body.insert(body.end(), n, 200);
+        return body;
+    };
+    const platform::voice_limits check{.resampled = false};
+    const auto spread = decode(Voc().block(9, at(1000000, 1)).block(9, at(1, 4000)).end().b, check);
+    EXPECT_EQ(spread.samples.size(), 4001u);
+    EXPECT_FALSE(spread.capped);
+    EXPECT_TRUE(spread.terminated);
+    struct Case {
+        Bytes image;
+        uint64_t quick;
+    } cases[] = {
+        {Voc().sound(166, Bytes(2000, 200)).end().b, 0},  // as the game's own
+        {Voc().sound(166, Bytes(2000, 200)).block(9, at(22050, 3)).sound(166, Bytes(2000, 200)).end().b, 1},
+        {Voc().sound(166, Bytes(200, 200)).block(9, at(22050, 2000)).sound(166, Bytes(200, 200)).end().b, 0},
+        {Voc().block(6, {0xFF, 0xFF}).block(9, at(1000000, 3)).block(9, at(999983, 3)).block(7, {}).end().b, 3},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decode(c.image, check).quick_rate_changes, c.quick);
+}
+
 // A loop for ever of one sample among thousands of empty markers: the device's reader gives up at its first
 // run dry, having read at most its store and a block a sample, and says why.
 TEST(VoiceBlocksDamaged, ALoopOfEmptyBlocksCostsTheReaderBoundedWork) {

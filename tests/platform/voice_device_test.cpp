@@ -327,3 +327,54 @@ TEST(VoiceDeviceGone, TheDefaultDeviceTakesOverAndTheNextSoundIsHeard) {
 }
 
 }  // namespace
+
+
+// A voice whose blocks change their rate every few samples costs the device's fill about what a voice that
+// stays at the faster rate does: the rate changes at most once a buffer, each change building the filter
+// anew. The game's own sounds never change it. Work is counted in the resampler's multiplications.
+namespace {
+// A block of `n` 8-bit samples at any rate (the new-format block).
+std::vector<uint8_t> rate_block(uint32_t rate, uint8_t n, uint8_t level) {
+    std::vector<uint8_t> b = {9, static_cast<uint8_t>(12 + n), 0, 0};
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(rate >> (8 * i)));
+    b.insert(b.end(), {8, 1, 0, 0, 0, 0, 0, 0});
+    b.insert(b.end(), n, level);
+    return b;
+}
+// An endless loop of blocks of `n` samples at each of `rates` in turn.
+std::vector<uint8_t> looped(std::initializer_list<uint32_t> rates, uint8_t n) {
+    std::vector<uint8_t> v = {6, 2, 0, 0, 0xFF, 0xFF};
+    for (uint32_t r : rates) {
+        const auto b = rate_block(r, n, 200);
+        v.insert(v.end(), b.begin(), b.end());
+    }
+    v.insert(v.end(), {7, 0, 0, 0, 0});
+    return v;
+}
+}  // namespace
+
+TEST_F(VoiceOnDevice, ARateThatChangesEveryFewSamplesCostsNoMoreThanTheFasterRate) {
+    constexpr int buffers = 100;
+    struct Cost {
+        uint64_t work, changes;
+    };
+    auto cost = [&](const std::vector<uint8_t>& voice) {
+        platform::voice_output(voice.data(), voice.size());
+        std::vector<int16_t> buf(441);
+        const platform::voice_timing before = platform::voice_timing_stats();
+        for (int i = 0; i < buffers; ++i) fill(buf.data(), 441);
+        const platform::voice_timing after = platform::voice_timing_stats();
+        platform::voice_stop();
+        for (int i = 0; i < 10; ++i) fill(buf.data(), 441);  // what the stop keeps plays out
+        return Cost{after.resampler_work - before.resampler_work, after.rate_changes - before.rate_changes};
+    };
+    const Cost game = cost(blocks(1u << 20, 200));
+    const Cost fast = cost(looped({1000000}, 200));
+    EXPECT_EQ(game.changes, 0u);
+    EXPECT_LE(fast.changes, 1u);  // to the voice's rate, once
+    for (const auto& rates : {looped({1000000, 999983}, 3), looped({1000000, 4000}, 3), looped({4000, 1000000}, 1)}) {
+        const Cost c = cost(rates);
+        EXPECT_LE(c.changes, static_cast<uint64_t>(buffers) + 1);
+        EXPECT_LE(c.work, 2 * fast.work) << "the game's own sound: " << game.work;
+    }
+}
