@@ -14,6 +14,17 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
+# --version: one line, the name, the project's version and the home (HOME) the program was built for.
+function(check_version home)
+  execute_process(COMMAND ${GAME} --version RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL "zmarlo ${VERSION} (${home})\n" OR NOT err STREQUAL "")
+    message(FATAL_ERROR "zmarlo --version: exit ${rc}, stdout:\n${out}\nstderr:\n${err}")
+  endif()
+endfunction()
+if(MODE STREQUAL "version")
+  check_version(${HOME})
+endif()
+
 if(MODE STREQUAL "options")
   foreach(args "--bogus" "--seed;x" "--frames;0" "--screenshot;12" "--fps" "--fps;-1")
     execute_process(COMMAND ${GAME} ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -25,11 +36,7 @@ if(MODE STREQUAL "options")
   if(NOT rc EQUAL 0 OR NOT out MATCHES "^usage: zmarlo" OR NOT out MATCHES "keys a script can press:\n  esc ")
     message(FATAL_ERROR "zmarlo --help: exit ${rc}")
   endif()
-  # One line: the name, the project's version and the home.
-  execute_process(COMMAND ${GAME} --version RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0 OR NOT out STREQUAL "zmarlo ${VERSION} (Linux)\n" OR NOT err STREQUAL "")
-    message(FATAL_ERROR "zmarlo --version: exit ${rc}, stdout:\n${out}\nstderr:\n${err}")
-  endif()
+  check_version(Linux)
   # No game folder: one line names the file, the folder and the way out, with the run-time error's code.
   execute_process(COMMAND ${GAME} --headless --skip-intro --data /nonexistent/zmarlo
                   RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)

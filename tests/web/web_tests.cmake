@@ -22,8 +22,11 @@ add_test(NAME node_scripted_run_10000_frames
 add_test(NAME node_same_as_native
   COMMAND ${CMAKE_COMMAND} -DNODE_GAME=${node_game} -DNATIVE_GAME=${ZM_NATIVE_BUILD}/zmarlo -DDATA=${native_data}
           -DSCRIPTS=${tests_dir}/scripts -DOUT=${out}/same -P ${CMAKE_CURRENT_LIST_DIR}/same_as_native.cmake)
+add_test(NAME node_version
+  COMMAND ${CMAKE_COMMAND} -DGAME=${node_game} -DVERSION=${PROJECT_VERSION} -DHOME=page -DMODE=version
+          -P ${tests_dir}/app/scripted_runs.cmake)
 set_tests_properties(node_demo_record node_demo_shipped node_demo_refused node_demo_timedemo
-                     node_scripted_run_10000_frames node_same_as_native PROPERTIES TIMEOUT 600 LABELS node)
+                     node_scripted_run_10000_frames node_same_as_native node_version PROPERTIES TIMEOUT 600 LABELS node)
 
 # The page test knows play has begun by the game's own first play frame.
 add_test(NAME web_play_reference
