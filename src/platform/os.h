@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -23,6 +24,8 @@ std::string data_home();
 std::string mods_beside_program();
 // The folder the screenshots go under (a folder zmarlo/ inside it); empty, with the reason, when there is none.
 std::string pictures_home(std::string& why);
+// The line end of a text file the game writes new (the settings): what the home's own editors expect.
+std::string_view text_line_end();
 // The console font the text screens are drawn with.
 std::string console_font_file();
 // Opens path for reading when it is a regular file: a FIFO or a device would block or never end.
