@@ -186,7 +186,7 @@ void parse_settings(const std::string& text, const std::string& name, options& o
         }
         if (setting->action >= 0) set_at[setting->action] = line_number;
     }
-    // One key for two actions: it does the first, and the player hears of it once.
+    // One key for two actions: it does one of them, as the window decides, and the player hears of it once.
     for (int a = 0; a < platform::action_count; ++a)
         for (const auto& k : opts.keys[a])
             for (int b = a + 1; k.make && b < platform::action_count; ++b)
@@ -196,7 +196,7 @@ void parse_settings(const std::string& text, const std::string& name, options& o
                          platform::key_name(k) + " is a key of both key." +
                          std::string(platform::action_info(a).setting) + " and key." +
                          std::string(platform::action_info(b).setting) + "; it does " +
-                         std::string(platform::action_info(a).setting));
+                         std::string(platform::action_info(platform::action_of_key(opts.keys, k)).setting));
     if (unnamed > 0)
         warnings.push_back(name + ": " + std::to_string(unnamed) + " more bad lines ignored");
 }

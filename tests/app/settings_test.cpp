@@ -144,6 +144,10 @@ TEST(Settings, KeysVolumeAndPadAreReadAndEachBadBindingIsOneWarningThatKeepsItsD
         {"key.fire = ", Action::fire, defaults[6], "no key is called ''"},
         {"key.left = Left Ctrl,", Action::walk_left, defaults[0], "no key is called ''; using Keypad 4, Left"},
         {"key.jump = P", Action::jump, keys("P"), "P is a key of both key.jump and key.pause; it does jump"},
+        // The window takes its keys first: Space toggles full screen and never fires.
+        {"key.fullscreen = Space", Action::fullscreen, keys("Space"),
+         "Space is a key of both key.fire and key.fullscreen; it does fullscreen"},
+        {"key.screenshot = Alt+P", Action::screenshot, keys("Alt+P"), ""},  // P alone still pauses
     };
     for (const Case& c : cases) {
         app::options opts;
