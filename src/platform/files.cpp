@@ -147,7 +147,7 @@ bool replace_file(const std::string& path, std::string_view bytes, std::string& 
     fs::path target = fs_path(path);
     // Through a link, or a chain of them, to the file it names; a loop ends as the system would end it.
     for (int hops = 0; fs::is_symlink(fs::symlink_status(target, ec)); ++hops) {
-        if (hops == 40) return failed(std::generic_category().message(ELOOP));
+        if (hops == 40) return failed(std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
         const fs::path next = fs::read_symlink(target, ec);
         if (ec) return failed(ec.message());
         target = next.is_absolute() ? next : target.parent_path() / next;
