@@ -422,6 +422,9 @@ private:
                 if (in.kind != input::choose) break;
                 if (std::string error; !save_settings(path_, work_, error)) {
                     message_ = "Not saved: " + error;
+                    // The reason must show: a long path is on the menu's line already.
+                    if (const auto at = message_.find(path_); message_.size() > columns && at != std::string::npos)
+                        message_.replace(at, path_.size(), "the settings file");
                     break;
                 }
                 saved_ = work_;

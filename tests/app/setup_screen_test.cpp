@@ -246,8 +246,15 @@ TEST_F(SetupScreen, ASaveThatFailsIsShownAndTheScreenStays) {
     const auto end = run(settings, {"Down", "Down", "Down", "Enter", "Enter", "Escape", "Down", "Down", "Down",
                                     "Enter", "Down", "Enter"});
     EXPECT_EQ(end, app::setup_end::quit);
-    EXPECT_NE(line(seen[10], 22).find("Not saved: cannot write " + path), std::string::npos) << line(seen[10], 22);
+    EXPECT_EQ(trimmed(line(seen[10], 22)), "Not saved: cannot write " + path + ": Not a directory");
     EXPECT_FALSE(settings.fullscreen);
+
+    // A path too long for the line leaves room for the reason.
+    const std::string folder = std::string(60, 'f');
+    dir.write(folder, {});
+    path = dir / (folder + "/zmarlo.conf");
+    run(settings, {"Down", "Down", "Down", "Down", "Down", "Down", "Enter", "Down", "Enter"});
+    EXPECT_EQ(trimmed(line(seen[7], 22)), "Not saved: cannot write the settings file: Not a directory");
 }
 
 // The Mods page lists None and the mods found with their words; Enter chooses one, ticked, and the file
