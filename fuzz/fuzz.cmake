@@ -19,10 +19,8 @@ foreach(src ${fuzz_srcs})
     add_executable(${target} ${src})
   endif()
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)
-  target_link_libraries(${target} PRIVATE zm_game)
-  if(name STREQUAL "script" OR name STREQUAL "demo")
-    target_link_libraries(${target} PRIVATE zm_app)
-  endif()
+  # The settings, the keys and the rest of the program around the game are read from outside too.
+  target_link_libraries(${target} PRIVATE zm_app)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   add_dependencies(fuzz_all ${target})
   add_test(NAME fuzz_corpus_${name}

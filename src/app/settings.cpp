@@ -5,8 +5,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 
 #include "app/settings_table.h"
@@ -24,6 +22,42 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+// A line of the file and the end it had: LF, CRLF or CR (as old Macs wrote them), or none for a last line.
+struct text_line {
+    std::string_view body, end;
+};
+// The lines after a byte-order mark, which some editors write and is no part of the first line.
+std::vector<text_line> lines_of(std::string_view text) {
+    if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
+    std::vector<text_line> lines;
+    while (!text.empty()) {
+        const auto stop = text.find_first_of("\r\n");
+        if (stop == std::string_view::npos) {
+            lines.push_back({text, {}});
+            break;
+        }
+        const std::size_t end = text.substr(stop, 2) == "\r\n" ? 2 : 1;
+        lines.push_back({text.substr(0, stop), text.substr(stop, end)});
+        text.remove_prefix(stop + end);
+    }
+    return lines;
+}
+
+// Where a setting's line has its '=' and its '#'; the setting is nullptr for a line that sets none.
+struct setting_line {
+    const named_setting* setting = nullptr;
+    std::size_t equals = std::string_view::npos, hash = std::string_view::npos;
+};
+setting_line setting_line_of(std::string_view line) {
+    setting_line s;
+    s.hash = line.find('#');
+    s.equals = line.substr(0, s.hash).find('=');
+    if (s.equals != std::string_view::npos) s.setting = find_setting(trim(line.substr(0, s.equals)));
+    return s;
+}
+
 }  // namespace
 
 std::string keys_text(const platform::ActionKeys& keys) {
@@ -36,40 +70,59 @@ std::string keys_text(const platform::ActionKeys& keys) {
 std::string updated_settings(const std::string& text, const options& opts) {
     const auto& settings = named_settings();
     std::vector<bool> written(settings.size(), false);
-    std::string out;
-    std::istringstream in(text);
-    std::string raw;
-    while (std::getline(in, raw)) {
-        std::string_view line = raw;
-        const bool cr = !line.empty() && line.back() == '\r';
-        if (cr) line.remove_suffix(1);
-        const auto hash = line.find('#');
-        const std::string_view body = line.substr(0, hash);
-        const auto eq = body.find('=');
-        const named_setting* which = eq == std::string_view::npos ? nullptr : find_setting(trim(body.substr(0, eq)));
-        if (!which) {
-            out += raw;  // comments, unknown settings and the rest stay as they were
+    const std::vector<text_line> lines = lines_of(text);
+    // Lines added take the file's own line end; a file with none, the home's.
+    std::string_view line_end = platform::text_line_end();
+    for (const text_line& l : lines)
+        if (!l.end.empty()) {
+            line_end = l.end;
+            break;
+        }
+    std::string out = text.starts_with(byte_order_mark) ? std::string(byte_order_mark) : std::string();
+    for (const text_line& l : lines) {
+        const std::string_view line = l.body;
+        const setting_line s = setting_line_of(line);
+        if (!s.setting) {
+            out += line;  // comments, unknown settings and the rest stay as they were
         } else {
             // The value changes; the name, its spacing and a comment after it stay.
-            const std::string_view after = body.substr(eq + 1);
+            const std::string_view after = line.substr(0, s.hash).substr(s.equals + 1);
             const std::size_t lead = std::min(after.find_first_not_of(" \t"), after.size());
             const std::size_t last = after.find_last_not_of(" \t");
             const std::string_view gap = last == std::string_view::npos ? std::string_view(" ") : after.substr(last + 1);
-            const std::string comment = hash == std::string_view::npos ? "" : std::string(gap) + std::string(line.substr(hash));
-            out += std::string(line.substr(0, eq + 1)) + std::string(after.substr(0, lead)) + setting_text(*which, opts) +
-                   comment + (cr ? "\r" : "");
-            written[static_cast<std::size_t>(which - settings.data())] = true;
+            const std::string comment =
+                s.hash == std::string_view::npos ? "" : std::string(gap) + std::string(line.substr(s.hash));
+            out += std::string(line.substr(0, s.equals + 1)) + std::string(after.substr(0, lead)) +
+                   setting_text(*s.setting, opts) + comment;
+            written[static_cast<std::size_t>(s.setting - settings.data())] = true;
         }
-        out += '\n';
+        out += l.end.empty() ? line_end : l.end;
     }
     // What the file did not say yet, and differs from the defaults, goes at its end.
     const options defaults;
     for (std::size_t i = 0; i < settings.size(); ++i)
         if (const std::string value = setting_text(settings[i], opts);
             !written[i] && value != setting_text(settings[i], defaults))
-            out += settings[i].name + " = " + value + "\n";
+            out += settings[i].name + " = " + value + std::string(line_end);
     return out;
 }
+
+namespace {
+
+// The default file in the home's line ends.
+std::string new_settings_text() {
+    const std::string text = default_settings_text();
+    const std::string_view line_end = platform::text_line_end();
+    if (line_end == "\n") return text;
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') out += line_end;
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
 
 bool save_settings(const std::string& path, const options& opts, std::string& error) {
     namespace fs = std::filesystem;
@@ -81,28 +134,10 @@ bool save_settings(const std::string& path, const options& opts, std::string& er
             return false;
         }
     } else {
-        text = default_settings_text();
+        text = new_settings_text();
     }
-    const std::string updated = updated_settings(text, opts);
     fs::create_directories(platform::fs_path(path).parent_path(), ec);
-    // Written beside it and then put in its place, so a failed write leaves the old file whole.
-    const std::string fresh = path + ".new";
-    {
-        std::ofstream out(platform::fs_path(fresh), std::ios::binary | std::ios::trunc);
-        out << updated;
-        out.close();
-        if (!out) {
-            error = "cannot write " + fresh;
-            fs::remove(platform::fs_path(fresh), ec);
-            return false;
-        }
-    }
-    fs::rename(platform::fs_path(fresh), platform::fs_path(path), ec);
-    if (ec) {
-        error = "cannot write " + path + ": " + ec.message();
-        fs::remove(platform::fs_path(fresh), ec);
-        return false;
-    }
+    if (!platform::replace_file(path, updated_settings(text, opts), error)) return false;
     platform::keep_written_files();
     return true;
 }
@@ -116,9 +151,6 @@ std::string settings_path() {
 
 void parse_settings(const std::string& text, const std::string& name, options& opts,
                     std::vector<std::string>& warnings) {
-    // A byte-order mark, as some editors write, is no part of the first line.
-    std::istringstream in(text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text);
-    std::string raw;
     int line_number = 0;
     // A damaged file is named a few times, not once a line.
     constexpr std::size_t most_named = 5;
@@ -129,21 +161,20 @@ void parse_settings(const std::string& text, const std::string& name, options& o
         if (warnings.size() - warned_before < most_named) warnings.push_back(std::move(message));
         else ++unnamed;
     };
-    while (std::getline(in, raw)) {
+    for (const text_line& l : lines_of(text)) {
         ++line_number;
-        std::string_view line = raw;
-        if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-        line = trim(line);
+        const setting_line s = setting_line_of(l.body);
+        const std::string_view line = trim(l.body.substr(0, s.hash));
         if (line.empty()) continue;
         const std::string where = name + " line " + std::to_string(line_number) + ": ";
-        const auto eq = line.find('=');
-        if (eq == std::string_view::npos) {
+        if (s.equals == std::string_view::npos) {
             warn(where + "expected NAME = VALUE, not " + echoed(line) + "; line ignored");
             continue;
         }
-        const std::string_view key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
-        const named_setting* setting = find_setting(key);
+        const std::string_view value = trim(l.body.substr(0, s.hash).substr(s.equals + 1));
+        const named_setting* setting = s.setting;
         if (!setting) {
+            const std::string_view key = trim(l.body.substr(0, s.equals));
             warn(where + "unknown setting " + echoed(key) + "; line ignored");
             continue;
         }
@@ -155,7 +186,7 @@ void parse_settings(const std::string& text, const std::string& name, options& o
         }
         if (setting->action >= 0) set_at[setting->action] = line_number;
     }
-    // One key for two actions: it does the first, and the player hears of it once.
+    // One key for two actions: it does one of them, as the window decides, and the player hears of it once.
     for (int a = 0; a < platform::action_count; ++a)
         for (const auto& k : opts.keys[a])
             for (int b = a + 1; k.make && b < platform::action_count; ++b)
@@ -165,7 +196,7 @@ void parse_settings(const std::string& text, const std::string& name, options& o
                          platform::key_name(k) + " is a key of both key." +
                          std::string(platform::action_info(a).setting) + " and key." +
                          std::string(platform::action_info(b).setting) + "; it does " +
-                         std::string(platform::action_info(a).setting));
+                         std::string(platform::action_info(platform::action_of_key(opts.keys, k)).setting));
     if (unnamed > 0)
         warnings.push_back(name + ": " + std::to_string(unnamed) + " more bad lines ignored");
 }
@@ -193,13 +224,7 @@ bool write_default_settings(const std::string& path, std::string& error) {
         error = "cannot make " + platform::utf8_name(folder) + ": " + ec.message();
         return false;
     }
-    std::ofstream out(platform::fs_path(path), std::ios::binary);
-    out << default_settings_text();
-    out.close();
-    if (!out) {
-        error = "cannot write " + path;
-        return false;
-    }
+    if (!platform::replace_file(path, new_settings_text(), error)) return false;
     platform::keep_written_files();
     return true;
 }

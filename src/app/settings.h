@@ -24,8 +24,10 @@ void parse_settings(const std::string& text, const std::string& name, options& o
                     std::vector<std::string>& warnings);
 
 // Writes the settings in opts into the file: the lines of settings it has get their new values, comments,
-// unknown lines and the order stay, and settings it lacks are added at its end when not the defaults. A
-// missing file starts from the defaults with their comments. False, with the reason, when it cannot.
+// unknown lines and the order stay, and settings it lacks are added at its end when not the defaults. Its
+// byte-order mark and line ends stay (added lines take its line end). A missing file starts from the
+// defaults with their comments, in the home's line ends. Through a link, the file it names is written.
+// False, with the system's reason, when it cannot; the old file stays whole.
 bool save_settings(const std::string& path, const options& opts, std::string& error);
 // The same on text: the file's new contents.
 std::string updated_settings(const std::string& text, const options& opts);

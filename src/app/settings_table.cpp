@@ -88,7 +88,7 @@ const setting table[] = {
            "--scaling", "MODE", "sharp (4:3, the default) or whole (whole multiples only)"),
     note(number("volume", &options::volume, 0, 100), "# Sound volume, 0 to 100 (percent).\n"),
     note(action_keys("key."),
-         "# Keys: key.ACTION = KEY or KEY, KEY (zmarlo --setup sets them; man zmarlo names every key). Actions:\n"
+         "# Keys: key.ACTION = KEY or KEY, KEY (zmarlo --setup sets them; the manual names every key). Actions:\n"
          "# left right jump jump_left jump_right down fire pause detail darker brighter nake simmer quit\n"
          "# fullscreen screenshot. An action not named here keeps its usual keys, for example:\n"
          "# key.fire = Space, Left Ctrl\n"),

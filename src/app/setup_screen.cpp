@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/settings.h"
@@ -228,6 +229,8 @@ public:
             draw();
             const input in = next_input();
             if (auto end = act(in)) return *end;
+            // Asked for a key, the window's own keys (a screenshot, full screen) are answers too.
+            platform::capture_keys(asking_ && here().what->kind == item_kind::action_keys);
         }
     }
 
@@ -257,6 +260,7 @@ private:
     platform::BoundKey wanted_{};  // that key
     std::string message_;
     bool e0_ = false, alt_ = false;
+    platform::BoundKey alt_pressed_{};  // an Alt key held while asking for a key, with nothing else yet
     uint32_t pad_held_ = 0;        // the pad's buttons held when asking began: a new press is the answer
     platform::GamePortStick last_stick_{};
     uint64_t stick_moved_at_ = 0;
@@ -275,8 +279,24 @@ private:
         while (!key_bytes.empty()) {
             const uint8_t b = key_bytes.front();
             key_bytes.pop_front();
+            const bool extended = e0_;
             platform::PressedKey press;
-            if (!platform::read_key_byte(b, e0_, alt_, press)) continue;
+            if (!platform::read_key_byte(b, e0_, alt_, press)) {
+                // An Alt let go with no key pressed while it was held: the answer is that Alt key itself.
+                if (b == 0xB8 && alt_pressed_.make && alt_pressed_.extended == extended) {
+                    input in;
+                    in.key = std::exchange(alt_pressed_, {});
+                    return in;
+                }
+                continue;
+            }
+            // Asked for a key, Alt waits for the key it goes with (Alt+F), else it is the answer when let go.
+            const bool alt_key = press.key.make == 0x38;
+            if (asking_ && alt_key) {
+                alt_pressed_ = {press.key.make, press.key.extended, false};
+                continue;
+            }
+            alt_pressed_ = {};
             input in;
             in.key = {press.key.make, press.key.extended, press.alt};
             in.kind = moves[static_cast<int>(press.menu)];
@@ -402,6 +422,9 @@ private:
                 if (in.kind != input::choose) break;
                 if (std::string error; !save_settings(path_, work_, error)) {
                     message_ = "Not saved: " + error;
+                    // The reason must show: a long path is on the menu's line already.
+                    if (const auto at = message_.find(path_); message_.size() > columns && at != std::string::npos)
+                        message_.replace(at, path_.size(), "the settings file");
                     break;
                 }
                 saved_ = work_;
@@ -693,6 +716,7 @@ setup_end run_setup_screen(options& settings, const std::string& path, const std
     setup_screen screen(settings, path, mods);
     if (!settings.nosound && dsound::SCARDSETUP(0, 0)) screen.load_sample();
     const setup_end end = screen.run();
+    platform::capture_keys(false);
     screen.drop_sample();
     dsound::SCARDCLEANUP();
     platform::remove_key_decoder();

@@ -120,10 +120,25 @@ const Bindings& bindings() { return current; }
 
 KeyCode bound_game_key(KeyCode k) { return game_keys[k.extended][k.make & 0x7F]; }
 
+int action_of_key(const Bindings& b, BoundKey k) {
+    if (!k.make) return -1;
+    for (const bool window : {true, false})
+        for (int a = 0; a < action_count; ++a) {
+            if ((actions[a].game_byte == 0) != window) continue;
+            for (const BoundKey& bound : b[a])
+                if (bound.make == k.make && bound.extended == k.extended && (!bound.alt || k.alt)) return a;
+        }
+    return -1;
+}
+
+namespace {
+bool capturing = false;
+}  // namespace
+
+void capture_keys(bool on) { capturing = on; }
+
 bool is_window_action(KeyCode k, bool alt, Action action) {
-    for (const BoundKey& b : current[static_cast<int>(action)])
-        if (b.make && b.make == k.make && b.extended == k.extended && (!b.alt || alt)) return true;
-    return false;
+    return !capturing && action_of_key(current, {k.make, k.extended, alt}) == static_cast<int>(action);
 }
 
 namespace {

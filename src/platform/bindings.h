@@ -50,8 +50,15 @@ const Bindings& bindings();
 // What the game receives for the key at this place: the key itself when it keeps its meaning, the action's
 // own key when the player gave it to an action, make 0 when its action went to other keys.
 KeyCode bound_game_key(KeyCode key);
+// The action a key does in the window when the bindings give it to more than one: a window's action before
+// the game's (the window takes its keys before the game sees them), and the first in the order of Action
+// within each. A key with Alt does a window action bound with Alt or without, else the game's action of the
+// key alone. -1 for none.
+int action_of_key(const Bindings& bindings, BoundKey key);
 // Whether this key, with Alt held or not, does the window action (a key bound without Alt does it either way).
 bool is_window_action(KeyCode key, bool alt, Action action);
+// While the setup screen waits for a new key, every key is its answer: the window's actions do nothing.
+void capture_keys(bool on);
 
 // The gamepad: which of its buttons (numbered as the host numbers them; -1 none) are the game port's
 // buttons 1 and 2, which press the pause and quit keys, and the share of the stick's travel around its

@@ -5,10 +5,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/os.h"
 #include "platform/platform.h"
+#include "platform/utf8_path.h"
 
 namespace platform {
 
@@ -132,6 +135,42 @@ bool read_text_stream(const std::string& path, std::string& out, std::size_t mos
     bool regular = false;
     if (read_pipe(path, out, most, why, regular)) return true;
     return regular && read_all(path, out, most, &why);
+}
+
+bool replace_file(const std::string& path, std::string_view bytes, std::string& why) {
+    namespace fs = std::filesystem;
+    const auto failed = [&](const std::string& reason) {
+        why = "cannot write " + path + ": " + reason;
+        return false;
+    };
+    std::error_code ec;
+    fs::path target = fs_path(path);
+    // Through a link, or a chain of them, to the file it names; a loop ends as the system would end it.
+    for (int hops = 0; fs::is_symlink(fs::symlink_status(target, ec)); ++hops) {
+        if (hops == 40) return failed(std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec) return failed(ec.message());
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    const fs::file_status old = fs::status(target, ec);
+    fs::path fresh = target;
+    fresh += ".new";
+    std::FILE* f = std::fopen(utf8_name(fresh).c_str(), "wb");
+    if (!f) return failed(std::strerror(errno));
+    // The file's mode before a byte is in it: a file kept from other eyes stays so.
+    if (fs::is_regular_file(old)) fs::permissions(fresh, old.permissions(), fs::perm_options::replace, ec);
+    // A short write is a failure even when the system gives no number for it.
+    errno = 0;
+    int error = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0) error = errno ? errno : EIO;
+    if (std::fclose(f) != 0 && !error) error = errno ? errno : EIO;
+    if (!error) {
+        fs::rename(fresh, target, ec);
+        if (!ec) return true;
+    }
+    const std::string reason = error ? std::strerror(error) : ec.message();
+    fs::remove(fresh, ec);
+    return failed(reason);
 }
 
 bool file_crc32(const std::string& path, uint32_t& crc) {

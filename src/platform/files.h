@@ -49,6 +49,11 @@ bool read_text_file(const std::string& path, std::string& out, std::size_t most,
 // A script or a demo: as read_text_file, or what a pipe (a FIFO, `<(...)`) or standard input ("-") gives until
 // it ends, with the same cap; "it is neither a regular file nor a pipe" for a device.
 bool read_text_stream(const std::string& path, std::string& out, std::size_t most, std::string& why);
+// Writes a whole file in one step: the bytes go to a file beside it, which then takes its place, so a failed
+// write leaves the old file whole. A symbolic link is written through (the file it names gets the bytes, the
+// link stays) and the file keeps its mode. False with why: path and the system's reason ("cannot write
+// PATH: No space left on device").
+bool replace_file(const std::string& path, std::string_view bytes, std::string& why);
 // CRC-32 (as zlib and PNG count it) of a file's bytes; false when it cannot be read.
 bool file_crc32(const std::string& path, uint32_t& crc);
 

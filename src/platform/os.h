@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -27,6 +28,8 @@ std::string pictures_home(std::string& why);
 std::string manual_name();
 // The data folder the game looks in when the current folder has no game files, as --help names it.
 std::string usual_data_folder();
+// The line end of a text file the game writes new (the settings): what the home's own editors expect.
+std::string_view text_line_end();
 // The console font the text screens are drawn with.
 std::string console_font_file();
 // Opens path for reading when it is a regular file: a FIFO or a device would block or never end.

@@ -1,14 +1,20 @@
 // The player's settings file: read over the defaults, under the command line, never a reason to stop.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/settings_table.h"
+#include "platform/os.h"
 #include "test_support.h"
 
 namespace {
@@ -138,6 +144,10 @@ TEST(Settings, KeysVolumeAndPadAreReadAndEachBadBindingIsOneWarningThatKeepsItsD
         {"key.fire = ", Action::fire, defaults[6], "no key is called ''"},
         {"key.left = Left Ctrl,", Action::walk_left, defaults[0], "no key is called ''; using Keypad 4, Left"},
         {"key.jump = P", Action::jump, keys("P"), "P is a key of both key.jump and key.pause; it does jump"},
+        // The window takes its keys first: Space toggles full screen and never fires.
+        {"key.fullscreen = Space", Action::fullscreen, keys("Space"),
+         "Space is a key of both key.fire and key.fullscreen; it does fullscreen"},
+        {"key.screenshot = Alt+P", Action::screenshot, keys("Alt+P"), ""},  // P alone still pauses
     };
     for (const Case& c : cases) {
         app::options opts;
@@ -216,6 +226,146 @@ TEST(Settings, ASaveKeepsCommentsUnknownLinesAndTheirOrder) {
         EXPECT_EQ(back.fps, 70);
         EXPECT_EQ(back.volume, 40);
         EXPECT_EQ(back.keys, opts.keys);
+    }
+}
+
+std::string file_text(const std::string& path) {
+    std::string text;
+    EXPECT_TRUE(platform::read_whole_file(path, text)) << path;
+    return text;
+}
+
+// A file is saved in its own shape: its byte-order mark, its line ends (appended lines too), and every
+// value changed, even one set back to its default.
+TEST(Settings, ASaveKeepsTheMarkAndTheLineEndsAndEveryChangeEvenBackToTheDefault) {
+    const std::string home_end(platform::text_line_end());
+    struct Case {
+        const char* what;
+        std::string text;   // volume 50 and a comment, in the shape of the case
+        std::string saved;  // after volume back to 100 and scaling whole
+    };
+    const Case cases[] = {
+        {"mark, setting first", "\xEF\xBB\xBFvolume = 50\n# mine\n",
+         "\xEF\xBB\xBFvolume = 100\n# mine\nscaling = whole\n"},
+        {"mark, CRLF", "\xEF\xBB\xBFvolume = 50\r\n# mine\r\n",
+         "\xEF\xBB\xBFvolume = 100\r\n# mine\r\nscaling = whole\r\n"},
+        {"CR only, comment first", "# mine\rvolume = 50\r", "# mine\rvolume = 100\rscaling = whole\r"},
+        {"CRLF", "# mine\r\nvolume = 50   # half\r\n", "# mine\r\nvolume = 100   # half\r\nscaling = whole\r\n"},
+        {"LF, no last line end", "# mine\nvolume = 50", "# mine\nvolume = 100\nscaling = whole\n"},
+        {"no line end at all", "volume = 50", "volume = 100" + home_end + "scaling = whole" + home_end},
+        {"mixed: each line keeps its own", "# mine\r\nvolume = 50\n\r", "# mine\r\nvolume = 100\n\rscaling = whole\r\n"},
+    };
+    for (const Case& c : cases) {
+        app::options opts;
+        std::vector<std::string> warnings;
+        app::parse_settings(c.text, "z.conf", opts, warnings);
+        EXPECT_EQ(opts.volume, 50) << c.what;
+        EXPECT_TRUE(warnings.empty()) << c.what << ": " << warnings.front();
+        opts.volume = 100;
+        opts.scaling = ScaleMode::whole;
+        const std::string saved = app::updated_settings(c.text, opts);
+        EXPECT_EQ(saved, c.saved) << c.what;
+        app::options back;
+        app::parse_settings(saved, "z.conf", back, warnings);
+        EXPECT_EQ(back.volume, 100) << c.what;
+        EXPECT_EQ(back.scaling, ScaleMode::whole) << c.what;
+        EXPECT_TRUE(warnings.empty()) << c.what << ": " << warnings.front();
+    }
+
+    // A new file has the home's line ends.
+    zm_test::TempDir dir;
+    const std::string path = dir / "zmarlo/zmarlo.conf";
+    std::string error;
+    ASSERT_TRUE(app::save_settings(path, app::options{}, error)) << error;
+    std::string text = file_text(path);
+    EXPECT_NE(text.find("a comment." + home_end), std::string::npos);
+    for (std::size_t at; (at = text.find(home_end)) != std::string::npos;) text.erase(at, home_end.size());
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);  // every line with the home's end
+}
+
+// Saved through a link, the file it names gets the values and the link stays; the file keeps its mode.
+TEST(Settings, ASaveWritesThroughALinkAndKeepsTheFilesMode) {
+    namespace fs = std::filesystem;
+    zm_test::TempDir dir;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // link, what it names
+        std::string file;                                         // the file written
+    };
+    const Case cases[] = {
+        {"relative", {{"zmarlo.conf", "real.conf"}}, "real.conf"},
+        {"absolute", {{"zmarlo.conf", dir / "real.conf"}}, "real.conf"},
+        {"a chain, into another folder", {{"zmarlo.conf", "mid.conf"}, {"mid.conf", "dots/real.conf"}}, "dots/real.conf"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir.path);
+        fs::create_directories(dir.path / "dots");
+        const std::string file = dir.write(c.file, {'v', 'o', 'l', 'u', 'm', 'e', '=', '5', '0', '\n'});
+        ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+        for (const auto& [link, target] : c.links) fs::create_symlink(target, dir.path / link);
+        app::options opts;
+        opts.volume = 100;
+        std::string error;
+        ASSERT_TRUE(app::save_settings(dir / "zmarlo.conf", opts, error)) << c.what << ": " << error;
+        for (const auto& [link, target] : c.links) EXPECT_TRUE(fs::is_symlink(dir.path / link)) << c.what;
+        EXPECT_EQ(file_text(file), "volume=100\n") << c.what;
+        struct stat st{};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << c.what;
+        EXPECT_FALSE(fs::exists(file + ".new")) << c.what;
+    }
+}
+
+// A save that fails says why in the system's words, names the settings file, not the one written beside
+// it, and leaves the old file whole.
+TEST(Settings, AFailedSaveSaysWhyAndLeavesTheOldFileWhole) {
+    namespace fs = std::filesystem;
+    zm_test::TempDir dir;
+    const std::string old_text = "# mine\nvolume = 50\n";
+    app::options opts;
+    opts.mod = std::string(4000, 'm');  // more than a small file may hold
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string reason;
+        std::function<void()> before, after;
+    };
+    rlimit was{};
+    getrlimit(RLIMIT_FSIZE, &was);
+    const Case cases[] = {
+        {"a folder that is a file", dir / "file/zmarlo.conf", "Not a directory", [] {}, [] {}},
+        {"a disk that takes no more", dir / "full/zmarlo.conf", "File too large",
+         [&] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit small = was;
+             small.rlim_cur = 1000;
+             setrlimit(RLIMIT_FSIZE, &small);
+         },
+         [&] {
+             setrlimit(RLIMIT_FSIZE, &was);
+             std::signal(SIGXFSZ, SIG_DFL);
+         }},
+        {"a folder not the player's to write", dir / "locked/zmarlo.conf", "Permission denied",
+         [&] { fs::permissions(dir.path / "locked", fs::perms::owner_read | fs::perms::owner_exec); },
+         [&] { fs::permissions(dir.path / "locked", fs::perms::owner_all); }},
+    };
+    dir.write("file", {});
+    for (const char* folder : {"full", "locked"}) {
+        fs::create_directories(dir.path / folder);
+        dir.write(std::string(folder) + "/zmarlo.conf", std::vector<uint8_t>(old_text.begin(), old_text.end()));
+    }
+    for (const Case& c : cases) {
+        if (c.reason == "Permission denied" && ::geteuid() == 0) continue;  // root writes anywhere
+        std::string error;
+        c.before();
+        const bool saved = app::save_settings(c.path, opts, error);
+        c.after();
+        EXPECT_FALSE(saved) << c.what;
+        EXPECT_EQ(error, "cannot write " + c.path + ": " + c.reason) << c.what;
+        if (fs::is_directory(fs::path(c.path).parent_path())) {
+            EXPECT_EQ(file_text(c.path), old_text) << c.what;
+            EXPECT_FALSE(fs::exists(c.path + ".new")) << c.what;
+        }
     }
 }
 

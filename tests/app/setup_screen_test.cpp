@@ -65,6 +65,7 @@ protected:
     app::setup_end run_with(app::options& settings, const std::vector<app::mod_info>& mods,
                             const std::vector<std::string>& keys) {
         seen.clear();
+        f12_shoots.clear();
         std::size_t next = 0;
         const uint64_t base = platform::milliseconds();
         platform::set_poll_hook([&, base] {
@@ -72,6 +73,7 @@ protected:
             if (t > 60000 + 20 * keys.size()) platform::runtime_error(99);
             if (next >= keys.size() || t < 20 * (next + 1)) return;
             seen.push_back(console());
+            f12_shoots.push_back(platform::is_window_action({0x58, false}, false, platform::Action::screenshot));
             platform::BoundKey k;
             if (!platform::key_from_name(keys[next], k)) ADD_FAILURE() << "no key " << keys[next];
             ++next;
@@ -89,6 +91,7 @@ protected:
     zm_test::TempDir dir;
     std::string path;
     std::vector<screen> seen;
+    std::vector<bool> f12_shoots;  // whether F12 took a screenshot when keys[i] was pressed
 };
 
 constexpr uint8_t chosen = 0x70;  // the item the player is on
@@ -172,6 +175,51 @@ TEST_F(SetupScreen, AKeyInUseElsewhereIsMovedOnlyWhenThePlayerSaysSo) {
     EXPECT_EQ(platform::bindings(), settings.keys);
 }
 
+// Asked for a key, the screen takes any key the settings can name: Alt with a key for the window's actions,
+// an Alt key alone, the window's own keys (F12 takes no screenshot then, and does again afterwards).
+TEST_F(SetupScreen, AnyKeyCanBeGivenWithAltOrAloneAndTheWindowsKeysToo) {
+    struct Case {
+        platform::Action action;
+        const char* pressed;
+        const char* bound;  // the action's first key after
+        bool taken = false; // another action's key: Enter gives it
+    };
+    const Case cases[] = {
+        {platform::Action::fullscreen, "Alt+F", "Alt+F"},
+        {platform::Action::screenshot, "Alt+Enter", "Alt+Enter", true},
+        {platform::Action::fullscreen, "F12", "F12", true},
+        {platform::Action::screenshot, "F12", "F12"},
+        {platform::Action::fire, "Left Alt", "Left Alt"},
+        {platform::Action::fire, "Alt+F", "F"},  // the game takes its keys alone
+    };
+    for (const Case& c : cases) {
+        const int a = static_cast<int>(c.action);
+        app::options settings;
+        settings.nosound = true;
+        std::vector<std::string> keys = {"Enter"};
+        keys.insert(keys.end(), a, "Down");
+        const std::size_t asked = keys.size();
+        // Ask, answer, back to the menu, "Save and quit".
+        for (const char* k : {"Enter", c.pressed, "Escape", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"})
+            keys.push_back(k);
+        if (c.taken) keys.insert(keys.begin() + static_cast<long>(asked) + 2, "Enter");
+        ASSERT_EQ(run(settings, keys), app::setup_end::quit) << c.pressed;
+        EXPECT_TRUE(f12_shoots[asked]) << c.pressed;        // on the row: F12 is the screenshot
+        EXPECT_FALSE(f12_shoots[asked + 1]) << c.pressed;   // asked: F12 is an answer
+        EXPECT_TRUE(f12_shoots[asked + 2]) << c.pressed;    // answered
+        platform::BoundKey wanted;
+        ASSERT_TRUE(platform::key_from_name(c.bound, wanted));
+        EXPECT_EQ(settings.keys[a][0], wanted) << c.pressed << " gave " << platform::key_name(settings.keys[a][0]);
+        const std::string file = read_file(path);
+        if (settings.keys[a] != platform::default_bindings()[a]) {
+            EXPECT_NE(file.find("\nkey." + std::string(platform::action_info(a).setting) + " = " + c.bound),
+                      std::string::npos)
+                << c.pressed << ": " << file;
+        }
+        std::filesystem::remove(path);
+    }
+}
+
 // "Quit without saving" after changes: the file and the caller's settings stay as they were.
 TEST_F(SetupScreen, QuitWithoutSavingWritesNothing) {
     const std::string text = "# mine\nvolume = 50   # quieter\ncolour = mauve\n";
@@ -198,8 +246,15 @@ TEST_F(SetupScreen, ASaveThatFailsIsShownAndTheScreenStays) {
     const auto end = run(settings, {"Down", "Down", "Down", "Enter", "Enter", "Escape", "Down", "Down", "Down",
                                     "Enter", "Down", "Enter"});
     EXPECT_EQ(end, app::setup_end::quit);
-    EXPECT_NE(line(seen[10], 22).find("Not saved: cannot write " + path), std::string::npos) << line(seen[10], 22);
+    EXPECT_EQ(trimmed(line(seen[10], 22)), "Not saved: cannot write " + path + ": Not a directory");
     EXPECT_FALSE(settings.fullscreen);
+
+    // A path too long for the line leaves room for the reason.
+    const std::string folder = std::string(60, 'f');
+    dir.write(folder, {});
+    path = dir / (folder + "/zmarlo.conf");
+    run(settings, {"Down", "Down", "Down", "Down", "Down", "Down", "Enter", "Down", "Enter"});
+    EXPECT_EQ(trimmed(line(seen[7], 22)), "Not saved: cannot write the settings file: Not a directory");
 }
 
 // The Mods page lists None and the mods found with their words; Enter chooses one, ticked, and the file

@@ -2,6 +2,9 @@
 // go quiet, every other key (and every key under the defaults) sends what it always sent.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/platform.h"
 
 namespace {
@@ -87,6 +90,58 @@ TEST_F(PlayerKeys, WindowKeysNeedTheirAltAndKeyNamesReadBack) {
     EXPECT_FALSE(platform::key_from_name("F13", none));
     EXPECT_FALSE(platform::key_from_name("Left Ctrl!", none));
     EXPECT_FALSE(platform::key_from_name("Alt+", none));
+}
+
+// A key of two actions does one: the window's before the game's, the first of each. The window's own test
+// (is_window_action) and what the game gets (bound_game_key) agree with the answer warnings give.
+TEST_F(PlayerKeys, AKeyOfTwoActionsDoesTheOneTheWindowGivesItTo) {
+    struct Case {
+        std::vector<std::pair<Action, const char*>> bound;  // over the defaults
+        const char* key;
+        int action;  // -1: none
+    };
+    const int none = -1, fire = static_cast<int>(Action::fire), pause = static_cast<int>(Action::pause),
+              jump = static_cast<int>(Action::jump), fullscreen = static_cast<int>(Action::fullscreen),
+              screenshot = static_cast<int>(Action::screenshot);
+    const Case cases[] = {
+        {{}, "Space", fire},
+        {{}, "Alt+Space", fire},  // the game's keys go with Alt held as without
+        {{}, "Alt+Enter", fullscreen},
+        {{}, "Enter", none},
+        {{{Action::fullscreen, "Space"}}, "Space", fullscreen},
+        {{{Action::fullscreen, "Space"}, {Action::screenshot, "Space"}}, "Space", fullscreen},
+        {{{Action::screenshot, "Space"}}, "Alt+Space", screenshot},
+        {{{Action::fullscreen, "Alt+P"}}, "P", pause},
+        {{{Action::fullscreen, "Alt+P"}}, "Alt+P", fullscreen},
+        {{{Action::jump, "P"}}, "P", jump},
+        {{{Action::jump, "P"}}, "Up", none},  // jump's old key
+    };
+    for (const Case& c : cases) {
+        platform::Bindings b = platform::default_bindings();
+        for (const auto& [action, key] : c.bound) b[static_cast<int>(action)] = {named(key), {}};
+        platform::set_bindings(b);
+        const BoundKey k = named(c.key);
+        EXPECT_EQ(platform::action_of_key(b, k), c.action) << c.key;
+        for (const int window : {fullscreen, screenshot})
+            EXPECT_EQ(platform::is_window_action({k.make, k.extended}, k.alt, static_cast<Action>(window)),
+                      c.action == window)
+                << c.key;
+        if (c.action >= 0 && c.action < fullscreen) {
+            EXPECT_EQ(platform::bound_game_key({k.make, k.extended}).make, platform::action_info(c.action).game_byte)
+                << c.key;
+        }
+    }
+}
+
+// While the setup screen waits for a key, the window's keys are answers, not actions.
+TEST_F(PlayerKeys, CapturingKeysStopsTheWindowsActions) {
+    const KeyCode enter = code("Enter"), f12 = code("F12");
+    platform::capture_keys(true);
+    EXPECT_FALSE(platform::is_window_action(f12, false, Action::screenshot));
+    EXPECT_FALSE(platform::is_window_action(enter, true, Action::fullscreen));
+    platform::capture_keys(false);
+    EXPECT_TRUE(platform::is_window_action(f12, false, Action::screenshot));
+    EXPECT_TRUE(platform::is_window_action(enter, true, Action::fullscreen));
 }
 
 }  // namespace

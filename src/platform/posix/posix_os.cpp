@@ -77,6 +77,8 @@ std::string data_home() {
 // An installed game's mods are in its data folder; a build's beside its data too.
 std::string mods_beside_program() { return {}; }
 
+std::string_view text_line_end() { return "\n"; }
+
 std::string no_settings_home() { return "neither XDG_CONFIG_HOME nor HOME names an absolute folder"; }
 
 std::string pictures_home(std::string& why) {

@@ -76,6 +76,9 @@ std::string mods_beside_program() {
     return folder.empty() ? folder : folder + "\\mods";
 }
 
+// Notepad of old showed a file of LF ends as one line.
+std::string_view text_line_end() { return "\r\n"; }
+
 std::string no_settings_home() { return "Windows names no application data folder and APPDATA is not set"; }
 
 std::string pictures_home(std::string& why) {
