@@ -69,7 +69,7 @@ find_window() {
 focus() {
   find_window 20 || fail "no game window"
   sleep 1
-  xdotool windowfocus --sync "$wid" 2>/dev/null
+  timeout 10 xdotool windowfocus --sync "$wid" 2>/dev/null
 }
 
 cpu_ticks() {

@@ -23,6 +23,7 @@ function(check_version home)
 endfunction()
 if(MODE STREQUAL "version")
   check_version(${HOME})
+  return()
 endif()
 
 if(MODE STREQUAL "options")

@@ -52,8 +52,8 @@ wait_setup_screen() {
     if find_window 1; then
       set -- $(xdotool getwindowgeometry "$wid" 2>/dev/null | sed -n 's/^ *Geometry: \([0-9]*\)x\([0-9]*\)$/\1 \2/p')
       if [ $# -eq 2 ]; then
-        pixel=$(import -window "$wid" -crop "1x1+$(($1 / 20))+$(($2 / 2))" -depth 8 txt:- 2>/dev/null | tail -1)
-        case $pixel in *"#0000AA"*) xdotool windowfocus --sync "$wid" 2>/dev/null; sleep 0.3; return 0 ;; esac
+        pixel=$(timeout 10 import -window "$wid" -crop "1x1+$(($1 / 20))+$(($2 / 2))" -depth 8 txt:- 2>/dev/null | tail -1)
+        case $pixel in *"#0000AA"*) timeout 10 xdotool windowfocus --sync "$wid" 2>/dev/null; sleep 0.3; return 0 ;; esac
       fi
     fi
     sleep 0.05

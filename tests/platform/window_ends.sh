@@ -76,7 +76,7 @@ for _ in $(seq 600); do
 done
 [ -n "$box" ] || fail "no message box"
 kill -0 "$gpid" 2>/dev/null || fail "the game ended without waiting for its box"
-xdotool windowfocus --sync "$box" key Return
+timeout 10 xdotool windowfocus --sync "$box" key Return
 wait_game 20
 [ "$rc" -eq 100 ] || fail "run-time error in a window: exit code $rc, not 100"
 grep -q '^zmarlo: zmarlo.gmp in .* is cut short (run-time error 100)$' "$work/err" ||

@@ -70,7 +70,7 @@ import -window "$wid" "$work/window.png" || fail "no picture of the window"
 [ "$(identify -format '%k' "$work/window.png")" -gt 16 ] || fail "the window does not show the game's picture"
 
 # 2. F12: the title says where the screenshot went, for a few seconds.
-xdotool windowfocus --sync "$wid" 2>/dev/null
+timeout 10 xdotool windowfocus --sync "$wid" 2>/dev/null
 xdotool key F12
 title=
 for _ in $(seq 100); do
