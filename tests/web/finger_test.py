@@ -16,7 +16,7 @@ import time
 
 from PIL import Image
 
-from page_test import PAD_WATCH, SETTINGS_STORED, browser, serve, shot, wait_for
+from page_test import PAD_WATCH, SETTINGS_STORED, browser, close, report, serve, shot, wait_for
 from phone_test import Phone, into_play, text_screen
 
 SIZES = [(640, 360), (915, 412), (1024, 768), (360, 640), (412, 915), (768, 1024)]
@@ -220,13 +220,9 @@ def main():
         for e in errors:
             failures.append('browser console: ' + e['message'])
     finally:
-        driver.quit()
-        server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
+        close(driver, server, profile)
 
-    for f in failures:
-        print('FAIL: ' + f, file=sys.stderr)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == '__main__':

@@ -24,7 +24,7 @@ from PIL import Image
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from page_test import browser, looks_like, picture, press, serve, shot, wait_for
+from page_test import browser, close, looks_like, picture, press, report, serve, shot, wait_for
 from phone_test import LANDSCAPE, PORTRAIT, Phone
 
 FOLDER = '/home/web_user/.local/share/zmarlo/mods'
@@ -324,13 +324,9 @@ def main():
             if e['level'] == 'SEVERE' or 'zmarlo:' in e['message']:
                 failures.append('browser console: ' + e['message'])
     finally:
-        driver.quit()
-        server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
+        close(driver, server, profile)
 
-    for f in failures:
-        print('FAIL: ' + f, file=sys.stderr)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == '__main__':

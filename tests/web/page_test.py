@@ -59,6 +59,20 @@ def shot(driver, path):
     return Image.open(io.BytesIO(png)).convert('RGB')
 
 
+def close(driver, server, folder):
+    """The browser, the server and the browser's profile folder gone, whatever the test met."""
+    driver.quit()
+    server.shutdown()
+    shutil.rmtree(folder, ignore_errors=True)
+
+
+def report(failures):
+    """Each failure on a line of its own; the test's exit code."""
+    for f in failures:
+        print('FAIL: ' + f, file=sys.stderr)
+    return 1 if failures else 0
+
+
 def wait_for(what, test, seconds):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
@@ -304,13 +318,9 @@ def main():
         for e in errors:
             failures.append('browser console: ' + e['message'])
     finally:
-        driver.quit()
-        server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
+        close(driver, server, profile)
 
-    for f in failures:
-        print('FAIL: ' + f, file=sys.stderr)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == '__main__':

@@ -21,7 +21,7 @@ from PIL import Image, ImageChops
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
-from page_test import browser, serve, shot, wait_for, lit_share
+from page_test import browser, close, lit_share, report, serve, shot, wait_for
 
 LANDSCAPE = (915, 412)
 PORTRAIT = (412, 915)
@@ -351,13 +351,9 @@ def main():
         for e in errors:
             failures.append('browser console: ' + e['message'])
     finally:
-        driver.quit()
-        server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
+        close(driver, server, profile)
 
-    for f in failures:
-        print('FAIL: ' + f, file=sys.stderr)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == '__main__':

@@ -14,7 +14,7 @@ import time
 
 from selenium.common.exceptions import WebDriverException
 
-from page_test import browser, serve, wait_for
+from page_test import browser, close, report, serve, wait_for
 
 STATE = """
 const done = arguments[arguments.length - 1];
@@ -97,12 +97,8 @@ def main():
             if e['level'] == 'SEVERE':
                 failures.append('browser console: ' + e['message'])
     finally:
-        driver.quit()
-        server.shutdown()
-        shutil.rmtree(work, ignore_errors=True)
-    for f in failures:
-        print('FAIL: ' + f, file=sys.stderr)
-    return 1 if failures else 0
+        close(driver, server, work)
+    return report(failures)
 
 
 if __name__ == '__main__':
