@@ -4,8 +4,8 @@ Dude walked right and a shot fired. The canvas shows a picture, two screenshots 
 F12 offers a 320 x 200 PNG download and says so beside the picture, full screen goes on and off with the
 button and Alt+Enter in any order, nothing asks the browser for gamepads until a (stand-in) pad shows itself
 and then the game takes it up within a frame, Setup asks first and Escape there goes back to the game,
-Escape brings the end page with its offer to play again, the settings file is kept in the browser's storage
-as soon as the game writes it, and the browser console shows no error. The screenshots are kept in --out.
+Escape brings the end page with its offers to play again and of the setup screen, the settings file is kept
+in the browser's storage as soon as the game writes it, and the browser console shows no error. The screenshots are kept in --out.
 --measure adds the figures: page load to the first text screen, and the browser's share of one core over 20
 seconds of paced play."""
 import argparse
@@ -306,8 +306,9 @@ def main():
         wait_for('the end page', lambda: driver.execute_script(
             "return getComputedStyle(document.getElementById('ended')).display !== 'none'"), 10)
         shot(driver, os.path.join(args.out, '4-ended.png'))
-        if not driver.find_element('id', 'again').is_displayed():
-            failures.append('the end page offers no restart')
+        for offer, what in (('again', 'no restart'), ('ended-setup', 'no way to the setup screen')):
+            if not driver.find_element('id', offer).is_displayed():
+                failures.append('the end page offers ' + what)
 
         # The settings file the game wrote at its start is kept in the browser's storage.
         stored = driver.execute_async_script(SETTINGS_STORED)
