@@ -191,6 +191,19 @@ struct JsonReader {
             ++at;
         }
     }
+    // After an object's member or an array's item: true at its closing mark, false at a comma.
+    bool closed_after_item(char close) {
+        skip_space();
+        if (at < s.size() && s[at] == ',') {
+            ++at;
+            return false;
+        }
+        if (at < s.size() && s[at] == close) {
+            ++at;
+            return true;
+        }
+        bad(std::string("',' or '") + close + "' is expected");
+    }
     void expect(const char* word) {
         const std::size_t n = std::strlen(word);
         if (s.compare(at, n, word) != 0) bad("not JSON here");
@@ -275,16 +288,7 @@ struct JsonReader {
                     if (k == key) bad("key \"" + key + "\" twice in one object");
                 v.keys.push_back(std::move(key));
                 v.values.push_back(std::move(member));
-                skip_space();
-                if (at < s.size() && s[at] == ',') {
-                    ++at;
-                    continue;
-                }
-                if (at < s.size() && s[at] == '}') {
-                    ++at;
-                    return v;
-                }
-                bad("',' or '}' is expected");
+                if (closed_after_item('}')) return v;
             }
         }
         if (c == '[') {
@@ -297,16 +301,7 @@ struct JsonReader {
             }
             for (;;) {
                 v.items.push_back(value(depth + 1));
-                skip_space();
-                if (at < s.size() && s[at] == ',') {
-                    ++at;
-                    continue;
-                }
-                if (at < s.size() && s[at] == ']') {
-                    ++at;
-                    return v;
-                }
-                bad("',' or ']' is expected");
+                if (closed_after_item(']')) return v;
             }
         }
         if (c == '"') {
